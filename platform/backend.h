@@ -1,0 +1,66 @@
+// The seam between the toolkit and a window system: the SDL backend and the headless one.
+//
+// Only platform/ sees this. The toolkit asks the backend for the clock, the keys, the
+// cursor and events, and hands it the form's surface to show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/toolkit.h"
+
+struct TBackendEvent {
+  enum TKind {
+    None,
+    MouseDown,     // X, Y in window coordinates, Button
+    MouseUp,       // X, Y in window coordinates, Button
+    TextInput,     // Text: UTF-8, one or more characters
+    Backspace,     // the Backspace key, for the edit field
+    Expose,        // the window must be repainted
+    CloseRequest,  // the window system asks the window to close
+    Minimized,     // the window was minimised from outside
+    Restored,      // the window was brought back from the task bar
+  };
+  TKind Kind = None;
+  int X = 0, Y = 0;
+  TMouseButton Button = mbLeft;
+  std::string Text;
+};
+
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+
+  // Monotonic milliseconds. GetTickCount is its low 32 bits.
+  virtual uint64_t Now() = 0;
+  virtual uint64_t RandomSeed() = 0;
+  virtual bool KeyDown(int vk) = 0;
+  virtual TPoint CursorPos() = 0;
+
+  // Takes the next pending event, if any.
+  virtual bool PollEvent(TBackendEvent& e) = 0;
+  // Sleeps until an event is pending or Now() >= deadline.
+  virtual void WaitEvent(uint64_t deadline) = 0;
+  // Sleeps without taking events.
+  virtual void Sleep(uint32_t ms) = 0;
+
+  // The window. Height 0 means collapsed: not shown at all.
+  virtual void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
+                          int h) = 0;
+  virtual void SetBounds(int x, int y, int w, int h) = 0;
+  virtual void Minimize() = 0;
+  virtual void Restore() = 0;
+  virtual bool HasFocus() = 0;
+  // Shows the rectangle r of the form's surface.
+  virtual void Present(const TSurface& form, const TRect& r) = 0;
+  // Typed text is wanted (the edit field is enabled and focused).
+  virtual void SetTextInput(bool on) = 0;
+
+  // Plays a complete WAVE file from memory at once, cutting off the one playing.
+  // Silence when there is no audio device.
+  virtual void PlayWave(const uint8_t* wav, size_t size) = 0;
+  virtual void StopSound() = 0;
+
+  virtual void ShowError(const std::string& message) = 0;
+};

@@ -1,0 +1,10 @@
+// The backends the program can run on.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+
+// The real window system (SDL2, with X11 for the whole keyboard's state). Throws
+// std::runtime_error with one clear line when there is no display.
+std::unique_ptr<TBackend> CreateSdlBackend();

@@ -1,0 +1,131 @@
+// The SDL backend's pieces, seen only by the files of platform/sdl/.
+//
+// TSdlBackend owns SDL (video and audio), the one window, the sound voice and the view
+// of the whole keyboard. No X11 header comes in here: Xlib's macros (None, Status, Bool)
+// would clash with the toolkit's names, so the keyboard hides its Display behind a
+// forward declaration.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct _XDisplay;
+
+// The state of the keys the game polls, for the whole keyboard. On X11 from the
+// server's keymap (also while another window has the focus or ours is unmapped);
+// elsewhere from SDL's view, which only knows keys pressed in our focused window.
+class TKeyboardState {
+ public:
+  // Call after SDL's video is up: it decides between X11 and the fallback.
+  TKeyboardState();
+  ~TKeyboardState();
+  TKeyboardState(const TKeyboardState&) = delete;
+  TKeyboardState& operator=(const TKeyboardState&) = delete;
+
+  bool KeyDown(int vk);
+  bool FromX11() const { return FDisplay != nullptr; }
+
+ private:
+  struct TKey {
+    int Vk;
+    uint8_t Codes[2];  // X keycodes; 0 = none
+    SDL_Scancode Scancodes[2];
+  };
+  _XDisplay* FDisplay = nullptr;
+  std::vector<TKey> FKeys;
+  // One XQueryKeymap answers every key asked within a millisecond: the game asks for
+  // several keys per tick, each answer one round trip to the server otherwise.
+  uint8_t FKeymap[32] = {};
+  uint64_t FKeymapTimeUs = 0;
+  bool FKeymapValid = false;
+  const TKey* Find(int vk) const;
+};
+
+// One voice: a new wave cuts off the one playing. Without any audio device it is
+// silent; nothing here ever fails the program.
+class TSdlAudio {
+ public:
+  // Call after SDL_InitSubSystem(SDL_INIT_AUDIO) was tried, whatever its outcome.
+  TSdlAudio();
+  ~TSdlAudio();
+  TSdlAudio(const TSdlAudio&) = delete;
+  TSdlAudio& operator=(const TSdlAudio&) = delete;
+
+  void Play(const uint8_t* wav, size_t size);
+  void Stop();
+  bool HasDevice() const { return FDevice != 0; }
+
+ private:
+  SDL_AudioDeviceID FDevice = 0;
+  SDL_AudioSpec FSpec{};  // the format we queue in (SDL converts to the device's)
+  struct TPcm {
+    bool Made = false;
+    size_t Size = 0;
+    uint64_t Hash = 0;  // of the source bytes: the same address may hold a new wave
+    std::vector<uint8_t> Samples;
+  };
+  // Converted samples per source wave: the game plays the same few recordings up to
+  // twenty times a second, and the resources never move.
+  std::unordered_map<const uint8_t*, TPcm> FCache;
+  bool Open();
+  const std::vector<uint8_t>& Converted(const uint8_t* wav, size_t size);
+};
+
+class TSdlBackend : public TBackend {
+ public:
+  TSdlBackend();  // SDL must be initialised with video
+  ~TSdlBackend() override;
+
+  uint64_t Now() override;
+  uint64_t RandomSeed() override;
+  bool KeyDown(int vk) override { return FKeyboard.KeyDown(vk); }
+  TPoint CursorPos() override;
+
+  bool PollEvent(TBackendEvent& e) override;
+  void WaitEvent(uint64_t deadline) override;
+  void Sleep(uint32_t ms) override;
+
+  void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
+                  int h) override;
+  void SetBounds(int x, int y, int w, int h) override;
+  void Minimize() override;
+  void Restore() override;
+  bool HasFocus() override;
+  void Present(const TSurface& form, const TRect& r) override;
+  void SetTextInput(bool on) override;
+
+  void PlayWave(const uint8_t* wav, size_t size) override { FAudio.Play(wav, size); }
+  void StopSound() override { FAudio.Stop(); }
+
+  void ShowError(const std::string& message) override;
+
+ private:
+  TKeyboardState FKeyboard;
+  TSdlAudio FAudio;
+  SDL_Window* FWindow = nullptr;
+  std::string FCaption;  // UTF-8, also the title of error boxes
+  // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
+  // and keeps its last real height until it is shown again.
+  bool FCollapsed = false;
+  bool FShowingError = false;
+  // Events taken from SDL but not yet handed out (WaitEvent has to take one to know
+  // it matters; mouse motion and key events do not).
+  std::deque<TBackendEvent> FPending;
+  bool FPresentFailed = false;
+
+  // Queues what the SDL event means to the toolkit; false when it means nothing.
+  bool Translate(const SDL_Event& s);
+  void Push(TBackendEvent e);
+  void ShowCollapsed();
+};
+
+// Text conversions for the window system, which speaks UTF-8.
+std::string Utf8FromWindows1252(const std::string& s);
+bool IsValidUtf8(const std::string& s);

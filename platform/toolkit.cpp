@@ -1,0 +1,429 @@
+// The toolkit on top of a backend: event dispatch, timers, the form and its parts.
+#include "platform/toolkit.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/backend.h"
+#include "platform/cp1252.h"
+
+TApplication Application;
+
+// --- Keys, clock, cursor, random numbers -------------------------------------------------
+
+int16_t GetAsyncKeyState(int vk) {
+  return Application.Backend().KeyDown(vk) ? int16_t(0x8001) : int16_t(0);
+}
+
+uint32_t GetTickCount() { return uint32_t(Application.Backend().Now()); }
+
+void Sleep(uint32_t ms) { Application.Backend().Sleep(ms); }
+
+TPoint GetCursorPos() { return Application.Backend().CursorPos(); }
+
+void sndPlaySoundA(const uint8_t* wav, size_t size) { Application.Backend().PlayWave(wav, size); }
+
+namespace {
+// PCG32: small, fast, and the same sequence on every machine for a given seed.
+uint64_t RandomState = 0x853C49E6748FEA9BULL;
+constexpr uint64_t kRandomInc = 0xDA3E39CB94B95BDBULL;
+
+uint32_t NextRandom() {
+  uint64_t old = RandomState;
+  RandomState = old * 6364136223846793005ULL + kRandomInc;
+  uint32_t xorshifted = uint32_t(((old >> 18u) ^ old) >> 27u);
+  uint32_t rot = uint32_t(old >> 59u);
+  return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+}
+}  // namespace
+
+void RandSeed(uint64_t seed) {
+  RandomState = 0;
+  NextRandom();
+  RandomState += seed;
+  NextRandom();
+}
+
+void Randomize() { RandSeed(Application.Backend().RandomSeed()); }
+
+int Random(int n) {
+  if (n <= 0) return 0;
+  // Lemire's multiply-shift with rejection: exactly uniform.
+  uint32_t range = uint32_t(n);
+  uint64_t m = uint64_t(NextRandom()) * range;
+  uint32_t low = uint32_t(m);
+  if (low < range) {
+    uint32_t threshold = uint32_t(-range) % range;
+    while (low < threshold) {
+      m = uint64_t(NextRandom()) * range;
+      low = uint32_t(m);
+    }
+  }
+  return int(m >> 32);
+}
+
+// --- Pictures ------------------------------------------------------------------------
+
+void TImage::DecodePicture() {
+  if (PictureData.empty()) throw std::runtime_error("picture " + Name + " holds no data");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, PictureData.data(), PictureData.size()))
+    throw std::runtime_error("picture " + Name + " cannot be decoded: " + image.message);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  png_color black{0, 0, 0};
+  if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
+    std::string why = image.message;
+    png_image_free(&image);
+    throw std::runtime_error("picture " + Name + " cannot be decoded: " + why);
+  }
+  Bitmap.SetSize(int(image.width), int(image.height));
+  const uint8_t* p = rgb.data();
+  for (uint32_t& px : Bitmap.Pixels) {
+    px = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    p += 3;
+  }
+  Bitmap.Clean();
+}
+
+void TImage::Repaint() {
+  TForm* form = Application.MainForm();
+  if (!form || !Visible) return;
+  TCanvas src(&Bitmap);
+  int w = std::min(Width, Bitmap.Width), h = std::min(Height, Bitmap.Height);
+  BitBlt(form->Canvas(), Left, Top, w, h, &src, 0, 0, SRCCOPY);
+}
+
+// --- The edit field --------------------------------------------------------------------
+
+void TEdit::SetEnabled(bool on) {
+  FEnabled = on;
+  if (!on && Owner && Owner->ActiveEdit == this) {
+    // A disabled control cannot keep the focus: it goes back to the form.
+    Owner->ActiveEdit = nullptr;
+    Application.Backend().SetTextInput(false);
+  }
+}
+
+void TEdit::SetFocus() {
+  if (!FEnabled || !Owner) return;
+  Owner->ActiveEdit = this;
+  Application.Backend().SetTextInput(true);
+}
+
+bool TEdit::Focused() const { return Owner && Owner->ActiveEdit == this; }
+
+void TEdit::SetText(std::string_view text) {
+  if (text == FText) return;
+  FText = std::string(text);
+  if (OnChange) OnChange();
+}
+
+void TEdit::TypeChar(char c) {
+  if (!FEnabled || !Focused()) return;
+  if (uint8_t(c) < 0x20) return;
+  if (MaxLength > 0 && int(FText.size()) >= MaxLength) return;
+  FText.push_back(c);
+  if (OnChange) OnChange();
+}
+
+void TEdit::Backspace() {
+  if (!FEnabled || !Focused() || FText.empty()) return;
+  FText.pop_back();
+  if (OnChange) OnChange();
+}
+
+// --- The form --------------------------------------------------------------------------
+
+TForm::TForm(std::string name) : TComponent(std::move(name)) {}
+TForm::~TForm() = default;
+
+void TForm::ApplyBounds() {
+  if (FWidth > 0 && FHeight > 0 && (FWidth != FSurface.Width || FHeight != FSurface.Height)) {
+    FSurface.Resize(FWidth, FHeight);
+    PaintPending = true;
+  }
+  if (WindowOpen) Application.Backend().SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
+void TForm::SetLeft(int v) {
+  if (v == FLeft) return;
+  FLeft = v;
+  ApplyBounds();
+}
+void TForm::SetTop(int v) {
+  if (v == FTop) return;
+  FTop = v;
+  ApplyBounds();
+}
+void TForm::SetWidth(int v) {
+  if (v == FWidth) return;
+  FWidth = v;
+  ApplyBounds();
+}
+void TForm::SetHeight(int v) {
+  if (v == FHeight) return;
+  int old = FHeight;
+  FHeight = v;
+  ApplyBounds();
+  if (old == 0 && v > 0) PaintPending = true;  // shown again after a collapse
+}
+void TForm::SetBounds(int left, int top, int width, int height) {
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  ApplyBounds();
+}
+
+void TForm::SetWindowState(TWindowState s) {
+  if (s == FState) return;
+  FState = s;
+  if (!WindowOpen) return;
+  if (s == wsMinimized) {
+    Application.Backend().Minimize();
+  } else {
+    Application.Backend().Restore();
+    PaintPending = true;
+  }
+}
+
+bool TForm::Focused() const { return ActiveEdit == nullptr && Application.Backend().HasFocus(); }
+
+void TForm::Close() {
+  Application.Guard([&] {
+    if (OnClose) OnClose();
+  });
+  Application.Terminate();
+}
+
+TImage* TForm::AddImage(std::string name) {
+  auto* p = new TImage(std::move(name));
+  FComponents.emplace_back(p);
+  return p;
+}
+TEdit* TForm::AddEdit(std::string name) {
+  auto* p = new TEdit(std::move(name));
+  p->Owner = this;
+  FComponents.emplace_back(p);
+  return p;
+}
+TTimer* TForm::AddTimer(std::string name) {
+  auto* p = new TTimer(std::move(name));
+  FComponents.emplace_back(p);
+  return p;
+}
+
+TComponent* TForm::FindComponent(std::string_view name) const {
+  for (const auto& c : FComponents)
+    if (c->Name == name) return c.get();
+  return nullptr;
+}
+
+void TForm::Paint() {
+  PaintPending = false;
+  TCanvas* dc = Canvas();
+  BitBlt(dc, 0, 0, FSurface.Width, FSurface.Height, dc, 0, 0, BLACKNESS);
+  Application.Guard([&] {
+    if (OnPaint) OnPaint();
+  });
+  for (const auto& c : FComponents)
+    if (auto* img = dynamic_cast<TImage*>(c.get()))
+      if (img->Visible && img->Left < FWidth && img->Top < FHeight) img->Repaint();
+}
+
+// --- The application -------------------------------------------------------------------
+
+void TApplication::Initialize(std::unique_ptr<TBackend> backend) {
+  FBackend = std::move(backend);
+  FTerminated = false;
+  FMouseCapture = 0;
+}
+
+void TApplication::Shutdown() {
+  FMainForm.reset();
+  FBackend.reset();
+  FTerminated = false;
+}
+
+void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
+  FMainForm = std::move(form);
+  TForm* f = FMainForm.get();
+  uint64_t now = FBackend->Now();
+  for (const auto& c : f->Components())
+    if (auto* t = dynamic_cast<TTimer*>(c.get())) t->NextDue = now + t->Interval;
+  Guard([&] {
+    if (f->OnCreate) f->OnCreate();
+  });
+  FBackend->OpenWindow(f->Caption, f->Icon, f->Left(), f->Top(), f->Width(), f->Height());
+  f->WindowOpen = true;
+  if (f->WindowState() == wsMinimized) FBackend->Minimize();
+  f->PaintPending = true;
+}
+
+void TApplication::ShowError(const std::string& message) {
+  std::fprintf(stderr, "mrwuzzel: %s\n", message.c_str());
+  if (FBackend) FBackend->ShowError(message);
+}
+
+void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
+
+bool TApplication::Guard(const std::function<void()>& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    ShowException(e);
+  } catch (...) {
+    ShowError("unknown error");
+  }
+  return false;
+}
+
+namespace {
+TImage* ImageAt(TForm* form, int x, int y) {
+  if (x < 0 || y < 0 || x >= form->Width() || y >= form->Height()) return nullptr;
+  const auto& parts = form->Components();
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    auto* img = dynamic_cast<TImage*>(it->get());
+    if (img && img->Visible && x >= img->Left && x < img->Left + img->Width && y >= img->Top &&
+        y < img->Top + img->Height)
+      return img;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool TApplication::DispatchPending() {
+  TForm* form = FMainForm.get();
+  TBackendEvent e;
+  bool any = false;
+  while (form && FBackend->PollEvent(e)) {
+    any = true;
+    switch (e.Kind) {
+      case TBackendEvent::MouseDown: {
+        TImage* img = ImageAt(form, e.X, e.Y);
+        FMouseCapture = 0;
+        if (!img) break;
+        const auto& parts = form->Components();
+        for (size_t i = 0; i < parts.size(); ++i)
+          if (parts[i].get() == img) FMouseCapture = int(i) + 1;
+        if (img->OnMouseDown)
+          Guard([&] { img->OnMouseDown(e.Button, 0, e.X - img->Left, e.Y - img->Top); });
+        break;
+      }
+      case TBackendEvent::MouseUp: {
+        TImage* img = nullptr;
+        const auto& parts = form->Components();
+        if (FMouseCapture > 0 && size_t(FMouseCapture) <= parts.size())
+          img = dynamic_cast<TImage*>(parts[size_t(FMouseCapture) - 1].get());
+        if (!img) img = ImageAt(form, e.X, e.Y);
+        FMouseCapture = 0;
+        if (img && img->OnMouseUp)
+          Guard([&] { img->OnMouseUp(e.Button, 0, e.X - img->Left, e.Y - img->Top); });
+        break;
+      }
+      case TBackendEvent::TextInput:
+        if (TEdit* edit = form->ActiveEdit) {
+          for (size_t i = 0; i < e.Text.size();) {
+            int b = Cp1252FromUnicode(NextUtf8(e.Text, i));
+            if (b >= 0) Guard([&] { edit->TypeChar(char(b)); });
+          }
+        }
+        break;
+      case TBackendEvent::Backspace:
+        if (TEdit* edit = form->ActiveEdit) Guard([&] { edit->Backspace(); });
+        break;
+      case TBackendEvent::Expose:
+        form->PaintPending = true;
+        break;
+      case TBackendEvent::CloseRequest:
+        form->Close();
+        break;
+      case TBackendEvent::Minimized:
+        form->WindowStateChangedByUser(wsMinimized);
+        break;
+      case TBackendEvent::Restored:
+        form->WindowStateChangedByUser(wsNormal);
+        form->PaintPending = true;
+        break;
+      case TBackendEvent::None:
+        break;
+    }
+  }
+  if (form && form->PaintPending) form->Paint();
+  return any;
+}
+
+void TApplication::FireDueTimers() {
+  TForm* form = FMainForm.get();
+  if (!form) return;
+  for (const auto& c : form->Components()) {
+    auto* t = dynamic_cast<TTimer*>(c.get());
+    if (!t || !t->Enabled || !t->OnTimer) continue;
+    uint64_t now = FBackend->Now();
+    if (now < t->NextDue) continue;
+    // One late tick, never a backlog: the next one is due an interval from now.
+    t->NextDue += t->Interval;
+    if (t->NextDue <= now) t->NextDue = now + t->Interval;
+    Guard(t->OnTimer);
+  }
+}
+
+uint64_t TApplication::NextTimerDue() const {
+  uint64_t due = UINT64_MAX;
+  if (!FMainForm) return due;
+  for (const auto& c : FMainForm->Components())
+    if (auto* t = dynamic_cast<TTimer*>(c.get()))
+      if (t->Enabled && t->OnTimer) due = std::min(due, t->NextDue);
+  return due;
+}
+
+namespace {
+void PresentDirty(TBackend& backend, TForm* form) {
+  if (!form) return;
+  TSurface& s = form->Surface();
+  if (s.Dirty.Empty()) return;
+  TRect r = s.Dirty;
+  s.Clean();
+  if (form->WindowOpen) backend.Present(s, r);
+}
+}  // namespace
+
+void TApplication::ProcessMessages() {
+  if (!FBackend) return;
+  DispatchPending();
+  FireDueTimers();
+  PresentDirty(*FBackend, FMainForm.get());
+}
+
+void TApplication::ProcessMessagesWait(uint32_t deadline) {
+  if (!FBackend) return;
+  PresentDirty(*FBackend, FMainForm.get());
+  uint64_t now = FBackend->Now();
+  int32_t ahead = int32_t(deadline - uint32_t(now));
+  uint64_t until = ahead > 0 ? now + uint64_t(ahead) : now;
+  FBackend->WaitEvent(std::min(until, NextTimerDue()));
+  ProcessMessages();
+}
+
+void TApplication::Run() {
+  while (FBackend && !FTerminated) {
+    ProcessMessages();
+    if (FTerminated) break;
+    FBackend->WaitEvent(NextTimerDue());
+  }
+}
+
+void TApplication::RunUntil(uint64_t t) {
+  while (FBackend && !FTerminated && FBackend->Now() < t) {
+    ProcessMessages();
+    if (FTerminated) break;
+    FBackend->WaitEvent(std::min(t, NextTimerDue()));
+  }
+  if (FBackend && !FTerminated) ProcessMessages();
+}
