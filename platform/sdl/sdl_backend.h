@@ -78,9 +78,18 @@ class TSdlAudio {
   const std::vector<uint8_t>& Converted(const uint8_t* wav, size_t size);
 };
 
+// SDL itself, video and audio: up for the backend's whole life. Throws
+// std::runtime_error with one line when there is no display.
+struct TSdlSession {
+  TSdlSession();
+  ~TSdlSession();
+  TSdlSession(const TSdlSession&) = delete;
+  TSdlSession& operator=(const TSdlSession&) = delete;
+};
+
 class TSdlBackend : public TBackend {
  public:
-  TSdlBackend();  // SDL must be initialised with video
+  TSdlBackend();
   ~TSdlBackend() override;
 
   uint64_t Now() override;
@@ -107,6 +116,7 @@ class TSdlBackend : public TBackend {
   void ShowError(const std::string& message) override;
 
  private:
+  TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last
   TKeyboardState FKeyboard;
   TSdlAudio FAudio;
   SDL_Window* FWindow = nullptr;
@@ -115,6 +125,7 @@ class TSdlBackend : public TBackend {
   // and keeps its last real height until it is shown again.
   bool FCollapsed = false;
   bool FShowingError = false;
+  bool FTextInput = false;
   // Events taken from SDL but not yet handed out (WaitEvent has to take one to know
   // it matters; mouse motion and key events do not).
   std::deque<TBackendEvent> FPending;

@@ -1,0 +1,430 @@
+// Surfaces, raster copies, stretch copies, pen lines and text output.
+//
+// Raster copies are the hot path of every game step (the whole board is copied several
+// times per step), so rows go through memmove or through simple loops the compiler turns
+// into vector code. Fonts and glyph caches live in fonts.cpp.
+#include "platform/gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fonts_internal.h"
+
+// ---------------------------------------------------------------------------------------
+// Rectangles and surfaces
+
+TRect UnionRect(const TRect& a, const TRect& b) {
+  if (a.Empty()) return b.Empty() ? TRect{} : b;
+  if (b.Empty()) return a;
+  int x0 = std::min(a.X, b.X), y0 = std::min(a.Y, b.Y);
+  int x1 = std::max(a.X + a.W, b.X + b.W), y1 = std::max(a.Y + a.H, b.Y + b.H);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TRect IntersectRect(const TRect& a, const TRect& b) {
+  int x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+  int x1 = std::min(a.X + a.W, b.X + b.W), y1 = std::min(a.Y + a.H, b.Y + b.H);
+  if (a.Empty() || b.Empty() || x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void TSurface::SetSize(int w, int h) {
+  Width = std::max(w, 0);
+  Height = std::max(h, 0);
+  Pixels.assign(size_t(Width) * size_t(Height), 0);
+  // Everything is new; a backend showing this surface must show all of it.
+  Dirty = {0, 0, Width, Height};
+  if (Dirty.Empty()) Dirty = {};
+}
+
+void TSurface::Resize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == Width && h == Height) return;
+  std::vector<uint32_t> next(size_t(w) * size_t(h), 0);
+  int cw = std::min(w, Width), ch = std::min(h, Height);
+  for (int y = 0; y < ch; ++y)
+    std::memcpy(next.data() + size_t(y) * size_t(w), Row(y), size_t(cw) * sizeof(uint32_t));
+  Pixels.swap(next);
+  Width = w;
+  Height = h;
+  Dirty = {0, 0, Width, Height};
+  if (Dirty.Empty()) Dirty = {};
+}
+
+void TSurface::MarkDirty(const TRect& r) {
+  TRect c = IntersectRect(r, {0, 0, Width, Height});
+  if (!c.Empty()) Dirty = UnionRect(Dirty, c);
+}
+
+// ---------------------------------------------------------------------------------------
+// Raster copies
+
+namespace {
+
+// Row kernels. The restrict qualifiers let the compiler vectorise; callers guarantee
+// that source and destination rows do not overlap (same-surface copies go through a
+// temporary row).
+void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
+  for (int i = 0; i < n; ++i) d[i] |= s[i];
+}
+void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
+  for (int i = 0; i < n; ++i) d[i] &= s[i];
+}
+
+TSurface* SurfaceOf(HDC dc) { return dc ? dc->Surface : nullptr; }
+
+bool KnownOp(TRasterOp op) {
+  return op == SRCCOPY || op == SRCPAINT || op == SRCAND || op == BLACKNESS;
+}
+
+void FillRect(TSurface& d, TRect r, uint32_t pixel) {
+  r = IntersectRect(r, {0, 0, d.Width, d.Height});
+  if (r.Empty()) return;
+  for (int y = r.Y; y < r.Y + r.H; ++y) std::fill_n(d.Row(y) + r.X, r.W, pixel);
+  d.MarkDirty(r);
+}
+
+// The destination pixel from the source pixel s and the destination pixel d.
+inline uint32_t Combine(TRasterOp op, uint32_t s, uint32_t d) {
+  switch (op) {
+    case SRCCOPY: return s;
+    case SRCPAINT: return s | d;
+    case SRCAND: return s & d;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, TRasterOp op) {
+  TSurface* D = SurfaceOf(dst);
+  if (!D || w <= 0 || h <= 0 || !KnownOp(op)) return;
+  if (op == BLACKNESS) {  // needs no source at all
+    FillRect(*D, {x, y, w, h}, 0);
+    return;
+  }
+  TSurface* S = SurfaceOf(src);
+  if (!S) return;
+
+  // Cut the rectangle to both surfaces, moving both origins together. 64-bit arithmetic
+  // keeps absurd coordinates from overflowing.
+  long long X = x, Y = y, SX = sx, SY = sy, W = w, H = h;
+  if (X < 0) { SX -= X; W += X; X = 0; }
+  if (Y < 0) { SY -= Y; H += Y; Y = 0; }
+  if (SX < 0) { X -= SX; W += SX; SX = 0; }
+  if (SY < 0) { Y -= SY; H += SY; SY = 0; }
+  W = std::min({W, D->Width - X, S->Width - SX});
+  H = std::min({H, D->Height - Y, S->Height - SY});
+  if (W <= 0 || H <= 0) return;
+  const int cx = int(X), cy = int(Y), csx = int(SX), csy = int(SY), cw = int(W), ch = int(H);
+
+  const bool same = D == S;
+  // Same surface with the target below the source: walk rows bottom-up, as memmove would.
+  const bool upward = same && cy > csy;
+  std::vector<uint32_t> tmp;
+  if (same && op != SRCCOPY) tmp.resize(size_t(cw));
+  for (int i = 0; i < ch; ++i) {
+    int r = upward ? ch - 1 - i : i;
+    uint32_t* d = D->Row(cy + r) + cx;
+    const uint32_t* s = S->Row(csy + r) + csx;
+    if (op == SRCCOPY) {
+      std::memmove(d, s, size_t(cw) * sizeof(uint32_t));
+      continue;
+    }
+    if (same) {
+      std::memcpy(tmp.data(), s, size_t(cw) * sizeof(uint32_t));
+      s = tmp.data();
+    }
+    if (op == SRCPAINT)
+      OrRow(d, s, cw);
+    else
+      AndRow(d, s, cw);
+  }
+  D->MarkDirty({cx, cy, cw, ch});
+}
+
+namespace {
+
+// One axis of a stretch: for every destination index the half-open range of source
+// indices that lands on it. Bresenham stepping as the default stretch mode does it:
+// shrinking hands every source pixel to one destination pixel (the dropped ones are
+// ANDed into the kept ones), enlarging repeats source pixels.
+struct TSpan {
+  int Lo, Hi;
+};
+std::vector<TSpan> StretchSpans(int n /*source*/, int m /*destination*/) {
+  std::vector<TSpan> spans(size_t(m), TSpan{0, 0});
+  if (n >= m) {  // shrink (or 1:1): walk the source, step the destination
+    long long err = 3LL * m - 2LL * n;
+    int d = 0;
+    spans[0].Lo = 0;
+    for (int s = 0; s < n; ++s) {
+      spans[size_t(d)].Hi = s + 1;
+      if (err > 0) {
+        if (++d < m) spans[size_t(d)].Lo = s + 1;
+        err += 2LL * m - 2LL * n;
+      } else {
+        err += 2LL * m;
+      }
+      if (d >= m) break;
+    }
+  } else {  // enlarge: walk the destination, step the source
+    long long err = 3LL * n - 2LL * m;
+    int s = 0;
+    for (int d = 0; d < m; ++d) {
+      spans[size_t(d)] = {s, s + 1};
+      if (err > 0) {
+        s = std::min(s + 1, n - 1);
+        err += 2LL * n - 2LL * m;
+      } else {
+        err += 2LL * n;
+      }
+    }
+  }
+  return spans;
+}
+
+}  // namespace
+
+void StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                TRasterOp op) {
+  TSurface* D = SurfaceOf(dst);
+  TSurface* S = SurfaceOf(src);
+  if (!D || w <= 0 || h <= 0 || !KnownOp(op)) return;
+  if (op == BLACKNESS) {
+    FillRect(*D, {x, y, w, h}, 0);
+    return;
+  }
+  if (!S || sw <= 0 || sh <= 0) return;
+  TRect target = IntersectRect({x, y, w, h}, {0, 0, D->Width, D->Height});
+  if (target.Empty()) return;
+
+  const std::vector<TSpan> xs = StretchSpans(sw, w), ys = StretchSpans(sh, h);
+  // Source indices are cut to the source surface; a destination pixel none of whose
+  // source pixels lies inside the source is left as it is.
+  auto cut = [](TSpan sp, int origin, int limit) {
+    return TSpan{std::clamp(origin + sp.Lo, 0, limit), std::clamp(origin + sp.Hi, 0, limit)};
+  };
+
+  // Read the source through a private copy when both are the same surface, so that the
+  // output never feeds back into the input.
+  std::vector<uint32_t> copy;
+  const uint32_t* sp = S->Pixels.data();
+  if (D == S) {
+    copy = S->Pixels;
+    sp = copy.data();
+  }
+  const size_t stride = size_t(S->Width);
+
+  std::vector<TSpan> cols(size_t(target.W));
+  for (int i = 0; i < target.W; ++i) cols[size_t(i)] = cut(xs[size_t(target.X - x + i)], sx, S->Width);
+  const int c0 = cols.front().Lo, c1 = cols.back().Hi;  // columns read, in source coordinates
+  std::vector<uint32_t> rowAnd(size_t(std::max(c1 - c0, 0)));
+
+  TRect drawn{};
+  for (int j = 0; j < target.H; ++j) {
+    TSpan rows = cut(ys[size_t(target.Y - y + j)], sy, S->Height);
+    if (rows.Lo >= rows.Hi || c0 >= c1) continue;
+    // AND the source rows of this destination row together, then the columns.
+    std::memcpy(rowAnd.data(), sp + size_t(rows.Lo) * stride + size_t(c0),
+                rowAnd.size() * sizeof(uint32_t));
+    for (int r = rows.Lo + 1; r < rows.Hi; ++r)
+      AndRow(rowAnd.data(), sp + size_t(r) * stride + size_t(c0), int(rowAnd.size()));
+    uint32_t* d = D->Row(target.Y + j) + target.X;
+    int first = -1, last = -1;
+    for (int i = 0; i < target.W; ++i) {
+      TSpan c = cols[size_t(i)];
+      if (c.Lo >= c.Hi) continue;
+      uint32_t v = 0xFFFFFF;
+      for (int k = c.Lo; k < c.Hi; ++k) v &= rowAnd[size_t(k - c0)];
+      d[i] = Combine(op, v, d[i]);
+      if (first < 0) first = i;
+      last = i;
+    }
+    if (first >= 0) drawn = UnionRect(drawn, {target.X + first, target.Y + j, last - first + 1, 1});
+  }
+  D->MarkDirty(drawn);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pen lines
+
+void SetPenColor(HDC dc, COLORREF c) {
+  if (dc) dc->PenColor = c & 0xFFFFFF;
+}
+
+void MoveTo(HDC dc, int x, int y) {
+  if (!dc) return;
+  dc->PenX = x;
+  dc->PenY = y;
+}
+
+void LineTo(HDC dc, int x, int y) {
+  if (!dc) return;
+  const int x0 = dc->PenX, y0 = dc->PenY;
+  dc->PenX = x;
+  dc->PenY = y;
+  TSurface* s = dc->Surface;
+  if (!s) return;
+  const uint32_t pixel = PixelFromColorRef(dc->PenColor);
+  const long long dx = std::llabs((long long)x - x0), dy = std::llabs((long long)y - y0);
+  const int stepX = x > x0 ? 1 : -1, stepY = y > y0 ? 1 : -1;
+  const long long steps = std::max(dx, dy);  // pixels covered: the end point is not one
+  if (steps == 0) return;
+
+  TRect box{};
+  auto plot = [&](long long px, long long py) {
+    if (px < 0 || py < 0 || px >= s->Width || py >= s->Height) return;
+    s->Row(int(py))[px] = pixel;
+    box = UnionRect(box, {int(px), int(py), 1, 1});
+  };
+  if (dy == 0) {  // horizontal: [x0, x) in either direction, cut to the surface
+    if (y0 < 0 || y0 >= s->Height) return;
+    long long a = stepX > 0 ? x0 : (long long)x + 1, b = stepX > 0 ? x : (long long)x0 + 1;
+    a = std::max(a, 0LL);
+    b = std::min(b, (long long)s->Width);
+    if (a >= b) return;
+    std::fill(s->Row(y0) + a, s->Row(y0) + b, pixel);
+    s->MarkDirty({int(a), y0, int(b - a), 1});
+    return;
+  }
+  if (dx == 0) {  // vertical
+    if (x0 < 0 || x0 >= s->Width) return;
+    long long a = stepY > 0 ? y0 : (long long)y + 1, b = stepY > 0 ? y : (long long)y0 + 1;
+    a = std::max(a, 0LL);
+    b = std::min(b, (long long)s->Height);
+    if (a >= b) return;
+    for (long long r = a; r < b; ++r) s->Row(int(r))[x0] = pixel;
+    s->MarkDirty({x0, int(a), 1, int(b - a)});
+    return;
+  }
+  // Bresenham along the major axis, the last point left out. Lines reaching far off the
+  // surface are walked only as far as they could touch it.
+  long long px = x0, py = y0;
+  long long err = dx - dy;
+  const long long limit = std::min(steps, 4LL * (s->Width + s->Height) + std::llabs(x0) + std::llabs(y0));
+  for (long long i = 0; i < limit; ++i) {
+    plot(px, py);
+    long long e2 = 2 * err;
+    if (e2 > -dy) { err -= dy; px += stepX; }
+    if (e2 < dx) { err += dx; py += stepY; }
+  }
+  s->MarkDirty(box);
+}
+
+// ---------------------------------------------------------------------------------------
+// Text
+
+int SetBkMode(HDC dc, int mode) {
+  if (!dc) return 0;
+  int old = dc->BkMode;
+  if (mode == TRANSPARENT || mode == OPAQUE) dc->BkMode = mode;
+  return old;
+}
+
+unsigned SetTextAlign(HDC dc, unsigned flags) {
+  if (!dc) return 0;
+  unsigned old = dc->TextAlign;
+  dc->TextAlign = flags;
+  return old;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF c) {
+  if (!dc) return 0;
+  COLORREF old = dc->TextColor;
+  dc->TextColor = c & 0xFFFFFF;
+  return old;
+}
+
+namespace {
+
+// Blends the text colour over d with coverage a (0..255).
+inline uint32_t Blend(uint32_t d, uint32_t c, unsigned a) {
+  unsigned na = 255 - a;
+  unsigned r = (((c >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * na + 127) / 255;
+  unsigned g = (((c >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127) / 255;
+  unsigned b = ((c & 0xFF) * a + (d & 0xFF) * na + 127) / 255;
+  return (r << 16) | (g << 8) | b;
+}
+
+int TextWidth(TFontEntry& f, const uint8_t* t, int n) {
+  int w = 0;
+  for (int i = 0; i < n; ++i) w += f.Glyphs->Glyph(t[i]).Advance;
+  return w;
+}
+
+}  // namespace
+
+bool GetTextExtentPoint32A(HDC dc, const char* text, int length, TSize* size) {
+  if (!size) return false;
+  *size = {};
+  if (!dc || length < 0 || (length > 0 && !text)) return false;
+  TFontEntry& f = FontEntryOf(dc->Font);
+  size->cx = TextWidth(f, reinterpret_cast<const uint8_t*>(text), length);
+  size->cy = f.Glyphs->Ascent + f.Glyphs->Descent;
+  return true;
+}
+
+void TextOutA(HDC dc, int x, int y, const char* text, int length) {
+  if (!dc || !dc->Surface || length <= 0 || !text) return;
+  TSurface& s = *dc->Surface;
+  TFontEntry& f = FontEntryOf(dc->Font);
+  TGlyphSet& gs = *f.Glyphs;
+  const auto* t = reinterpret_cast<const uint8_t*>(text);
+  const int width = TextWidth(f, t, length);
+
+  // The flags overlap (centre contains right, baseline contains bottom): mask first.
+  int left = x;
+  switch (dc->TextAlign & 6u) {
+    case TA_RIGHT: left = x - width; break;
+    case TA_CENTER: left = x - width / 2; break;
+    default: break;
+  }
+  int baseline = y + gs.Ascent;
+  switch (dc->TextAlign & 24u) {
+    case TA_BASELINE: baseline = y; break;
+    case TA_BOTTOM: baseline = y - gs.Descent; break;
+    default: break;
+  }
+
+  const TRect bounds{0, 0, s.Width, s.Height};
+  TRect drawn{};
+  auto fill = [&](TRect r, uint32_t pixel) {
+    r = IntersectRect(r, bounds);
+    if (r.Empty()) return;
+    for (int yy = r.Y; yy < r.Y + r.H; ++yy) std::fill_n(s.Row(yy) + r.X, r.W, pixel);
+    drawn = UnionRect(drawn, r);
+  };
+  if (dc->BkMode == OPAQUE)
+    fill({left, baseline - gs.Ascent, width, gs.Ascent + gs.Descent}, PixelFromColorRef(dc->BkColor));
+
+  const uint32_t colour = PixelFromColorRef(dc->TextColor);
+  int pen = left;
+  for (int i = 0; i < length; ++i) {
+    const TGlyph& g = gs.Glyph(t[i]);
+    const int gx = pen + g.Left, gy = baseline - g.Top;
+    pen += g.Advance;
+    TRect box = IntersectRect({gx, gy, g.Width, g.Rows}, bounds);
+    if (box.Empty()) continue;
+    const uint8_t* cov = gs.Coverage(g);
+    for (int yy = box.Y; yy < box.Y + box.H; ++yy) {
+      const uint8_t* a = cov + size_t(yy - gy) * size_t(g.Width) + size_t(box.X - gx);
+      uint32_t* d = s.Row(yy) + box.X;
+      for (int xx = 0; xx < box.W; ++xx) {
+        unsigned v = a[xx];
+        if (v == 255)
+          d[xx] = colour;
+        else if (v != 0)
+          d[xx] = Blend(d[xx], colour, v);
+      }
+    }
+    drawn = UnionRect(drawn, box);
+  }
+
+  // Underline and strikeout run under the whole text, in the text colour.
+  if (f.Underline) fill({left, baseline + gs.UnderlineTop, width, gs.UnderlineHeight}, colour);
+  if (f.StrikeOut) fill({left, baseline + gs.StrikeOutTop, width, gs.StrikeOutHeight}, colour);
+  s.MarkDirty(drawn);
+}

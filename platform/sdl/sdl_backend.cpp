@@ -1,0 +1,234 @@
+// The SDL backend: start-up, the clock, the event pump and error boxes.
+//
+// One thread does everything. The toolkit drains PollEvent, runs what is due and then
+// sleeps in WaitEvent until the next timer deadline; that sleep is a real one in SDL's
+// X11 event wait, so the idle game costs next to nothing. Keys are not events here:
+// the game polls them (x11_keys.cpp).
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/backends.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+uint64_t ClockNs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
+}
+
+uint64_t SplitMix64(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// Windows-1252's 0x80..0x9F; 0 where the code page leaves a byte undefined.
+const char16_t Cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string Utf8FromWindows1252(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char b : s) {
+    char32_t c = b;
+    if (b >= 0x80 && b < 0xA0) c = Cp1252High[b - 0x80] ? Cp1252High[b - 0x80] : 0xFFFD;
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char b = s[i];
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += len;
+  }
+  return true;
+}
+
+TSdlSession::TSdlSession() {
+  // The window shows a software surface; without this SDL may back it with OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Closing the one window is a request the program answers (its close handler runs,
+  // a long sequence may finish first), not a second quit event.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window is a fixed 642 x 460 of real pixels.
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+  // A small window game has no business keeping the screen saver off or turning off
+  // the desktop's compositor.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+
+  // Only video and audio: an open joystick or game controller subsystem makes SDL
+  // poll for events instead of sleeping.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string why = SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    std::string hint = display && *display ? std::string("DISPLAY is ") + display
+                                           : std::string("is DISPLAY set?");
+    SDL_Quit();
+    throw std::runtime_error("cannot open a display: " + why + " (" + hint + ")");
+  }
+  // Audio may fail; TSdlAudio falls back to silence.
+  SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
+TSdlSession::~TSdlSession() { SDL_Quit(); }
+
+TSdlBackend::TSdlBackend() {
+  // SDL turns text input on at start-up; typed text is wanted only while the edit
+  // field is enabled and focused.
+  SDL_StopTextInput();
+}
+
+TSdlBackend::~TSdlBackend() {
+  if (FWindow) SDL_DestroyWindow(FWindow);
+}
+
+uint64_t TSdlBackend::Now() {
+  // Uptime-like, as GetTickCount is: the game measures its first intervals from zero
+  // timestamps and expects them to be long overdue. SDL's ticks start at 0 on init.
+  return ClockNs(CLOCK_MONOTONIC) / 1'000'000u;
+}
+
+uint64_t TSdlBackend::RandomSeed() {
+  return SplitMix64(ClockNs(CLOCK_REALTIME) ^ SplitMix64(ClockNs(CLOCK_MONOTONIC)) ^
+                    uint64_t(getpid()));
+}
+
+TPoint TSdlBackend::CursorPos() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return {x, y};
+}
+
+void TSdlBackend::Push(TBackendEvent e) {
+  // Back-to-back repaints or close requests (SHOWN then EXPOSED, say) mean one.
+  if (!FPending.empty() && FPending.back().Kind == e.Kind &&
+      (e.Kind == TBackendEvent::Expose || e.Kind == TBackendEvent::CloseRequest))
+    return;
+  FPending.push_back(std::move(e));
+}
+
+bool TSdlBackend::Translate(const SDL_Event& s) {
+  TBackendEvent e;
+  switch (s.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      switch (s.button.button) {
+        case SDL_BUTTON_LEFT: e.Button = mbLeft; break;
+        case SDL_BUTTON_RIGHT: e.Button = mbRight; break;
+        case SDL_BUTTON_MIDDLE: e.Button = mbMiddle; break;
+        default: return false;  // side buttons: the game knows three
+      }
+      e.Kind = s.type == SDL_MOUSEBUTTONDOWN ? TBackendEvent::MouseDown : TBackendEvent::MouseUp;
+      e.X = s.button.x;
+      e.Y = s.button.y;
+      break;
+    case SDL_TEXTINPUT:
+      e.Kind = TBackendEvent::TextInput;
+      e.Text = s.text.text;
+      break;
+    case SDL_KEYDOWN:
+      // Backspace comes only as a key; every other key is polled, never taken here.
+      if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return false;
+      e.Kind = TBackendEvent::Backspace;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (s.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED: e.Kind = TBackendEvent::Expose; break;
+        case SDL_WINDOWEVENT_MINIMIZED: e.Kind = TBackendEvent::Minimized; break;
+        case SDL_WINDOWEVENT_RESTORED: e.Kind = TBackendEvent::Restored; break;
+        case SDL_WINDOWEVENT_CLOSE: e.Kind = TBackendEvent::CloseRequest; break;
+        default: return false;
+      }
+      break;
+    case SDL_QUIT:  // also Ctrl+C or a TERM signal: the program closes as from its window
+      e.Kind = TBackendEvent::CloseRequest;
+      break;
+    default:
+      return false;
+  }
+  Push(std::move(e));
+  return true;
+}
+
+bool TSdlBackend::PollEvent(TBackendEvent& e) {
+  if (FPending.empty()) {
+    SDL_Event s;
+    while (SDL_PollEvent(&s)) Translate(s);
+  }
+  if (FPending.empty()) return false;
+  e = std::move(FPending.front());
+  FPending.pop_front();
+  return true;
+}
+
+void TSdlBackend::WaitEvent(uint64_t deadline) {
+  while (FPending.empty()) {
+    uint64_t now = Now();
+    if (now >= deadline) return;
+    uint64_t left = deadline - now;
+    int timeout = left > (1u << 30) ? (1 << 30) : int(left);
+    SDL_Event s;
+    if (SDL_WaitEventTimeout(&s, timeout)) {
+      Translate(s);  // mouse motion and the like are taken and the wait goes on
+    } else if (Now() == now) {
+      SDL_Delay(1);  // SDL refused to wait at all: still never spin
+    }
+  }
+}
+
+void TSdlBackend::Sleep(uint32_t ms) { SDL_Delay(ms); }
+
+void TSdlBackend::SetTextInput(bool on) {
+  FTextInput = on;
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+void TSdlBackend::ShowError(const std::string& message) {
+  // One box at a time, and none for unattended runs (tests under Xvfb), where nobody
+  // would ever close it. The message is on stderr either way.
+  if (FShowingError || std::getenv("MRWUZZEL_NO_MESSAGE_BOX") != nullptr) return;
+  FShowingError = true;
+  std::string text = IsValidUtf8(message) ? message : Utf8FromWindows1252(message);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, FCaption.empty() ? "Error" : FCaption.c_str(),
+                           text.c_str(), FCollapsed ? nullptr : FWindow);
+  FShowingError = false;
+}
+
+std::unique_ptr<TBackend> CreateSdlBackend() { return std::make_unique<TSdlBackend>(); }
