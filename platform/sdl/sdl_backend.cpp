@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/backends.h"
@@ -91,8 +92,20 @@ TSdlSession::TSdlSession() {
 
   // Only video and audio: an open joystick or game controller subsystem makes SDL
   // poll for events instead of sleeping.
+  std::string why;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::string why = SDL_GetError();
+    why = SDL_GetError();
+  } else {
+    // Without any display SDL 2.26 settles for its invisible "offscreen" driver, and
+    // the game would run where nobody sees it. Only an explicit SDL_VIDEODRIVER may
+    // ask for that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 ||
+                                std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && *asked)) why = "no display found";
+  }
+  if (!why.empty()) {
     const char* display = std::getenv("DISPLAY");
     std::string hint = display && *display ? std::string("DISPLAY is ") + display
                                            : std::string("is DISPLAY set?");

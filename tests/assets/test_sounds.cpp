@@ -1,4 +1,4 @@
-// Checks the six sound effects in assets/sounds/ (Part 1.4): RIFF WAVE, PCM,
+// Checks the six sound effects in assets/sounds/: RIFF WAVE, PCM,
 // mono, 11025 Hz, 8-bit unsigned, canonical 44-byte header, the exact sample
 // byte count of each recording, a pad byte after an odd-sized data chunk,
 // silence at both ends, no clipping and an even loudness across the six.
@@ -31,7 +31,7 @@ struct SoundSpec {
 // gtest prints the parameter of a failing test with this.
 void PrintTo(const SoundSpec& s, std::ostream* os) { *os << s.name; }
 
-// Part 1.4: the bytes of samples of each recording.
+// The bytes of samples of each recording.
 const SoundSpec kSounds[] = {
     {"SCHALTER1", 3640}, {"SCHALTER2", 2651}, {"INCOMING", 22431},
     {"XTRA", 7167},      {"RECO", 4265},      {"POINT", 481},

@@ -93,14 +93,15 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
     # The inside of the open mouth gets a dark rim so the jaw reads as a cut, not a missing slice.
     c = body
     # Eyes: profile (one eye) when moving sideways, two when moving up or down.
+    # Moving up he shows the back of his head, so no eyes then.
     if facing in ("left", "right"):
         s = ux
-        eyes = [(cx + s * 0.10 * R, cy - 0.50 * R, s * 0.10, 0.03)]
+        eyes = [(cx + s * 0.16 * R, cy - 0.50 * R, s * 0.09, 0.03)]
     elif facing == "down":
         eyes = [(cx - 0.36 * R, cy - 0.40 * R, 0.0, 0.10), (cx + 0.36 * R, cy - 0.40 * R, 0.0, 0.10)]
     else:
-        eyes = [(cx - 0.44 * R, cy + 0.10 * R, 0.0, -0.10), (cx + 0.44 * R, cy + 0.10 * R, 0.0, -0.10)]
-    erx, ery = 0.22 * R, 0.27 * R
+        eyes = []
+    erx, ery = 0.20 * R, 0.25 * R
     for ex, ey, lx, ly in eyes:
         de = sd_ellipse(px, py, ex, ey, erx, ery)
         if de < line_w + 0.5:
@@ -347,22 +348,15 @@ def background_pixel(x, y):
     s = (px + py) % 32.0
     t = (px - py) % 32.0
     fu, fv = math.sin(math.pi * s / 32.0), math.sin(math.pi * t / 32.0)
-    # slope facing the upper left
-    lit = math.cos(math.pi * s / 32.0) * fv
-    h = fu * fv
-    base = (36, 15, 56)
-    c = mix(base, (60, 30, 88), clamp(0.5 + 0.55 * lit) * 0.9)
-    c = mix(c, (20, 8, 34), (1.0 - smoothstep(0.0, 0.35, h)) * 0.55)
-    # stitched seams: a dark line with a faint light edge below it
+    lit = math.cos(math.pi * s / 32.0) * fv          # the facets that face the upper left
+    h = fu * fv                                       # cushion height, 0 at the seams
+    c = mix((34, 14, 54), (52, 25, 78), clamp(0.5 + 0.5 * lit))
+    c = mix(c, (22, 9, 36), (1.0 - smoothstep(0.0, 0.35, h)) * 0.5)
+    # stitched seams, and a tuft where two seams cross
     ds = min(s, 32.0 - s)
     dt = min(t, 32.0 - t)
-    seam = min(ds, dt)
-    c = mix(c, (14, 5, 24), clamp(1.0 - seam) * 0.9)
-    # tufts where the seams cross
-    tu = math.hypot(ds, dt)
-    if tu < 3.2:
-        c = mix(c, (12, 4, 20), cover(tu - 2.2))
-        c = mix(c, (84, 52, 116), cover(math.hypot(ds + (s - 16) * 0, dt) - 0.0) * 0)
+    c = mix(c, (16, 6, 27), clamp(1.0 - min(ds, dt)) * 0.7)
+    c = mix(c, (12, 4, 20), cover(math.hypot(ds, dt) - 2.0))
     g = ((x * 73 + y * 151 + (x * y) % 7 * 29) % 5) - 2      # fixed grain, periodic with the tile
     return (c[0] + g, c[1] + g * 0.5, c[2] + g)
 
@@ -390,7 +384,8 @@ def make_glow():
                 continue
             i = (1.0 - r * r) ** 2
             core = 1.0 - smoothstep(0.0, 0.62, r)
-            c = (255 * min(1.0, i * 1.35), 226 * i ** 1.25, 40 * i ** 2 + 150 * core ** 2)
+            # red and green nearly equal keep it yellow even over the blue of a stud
+            c = (255 * min(1.0, i * 1.5), 240 * min(1.0, 1.3 * i ** 1.1), 70 * core ** 2)
             # round down so the very edge becomes pure black, the identity of OR
             img.set(x, y, tuple(math.floor(v) if v >= 8 else 0 for v in c))
     return img
@@ -503,8 +498,9 @@ def _stud(img, cx, cy):
             if d < 0.5:
                 nx, ny = (px - cx) / STUD_R, (py - cy) / STUD_R
                 diff, spec = sphere_shade(nx * 0.97, ny * 0.97)
-                dome = ramp([(0.0, (10, 16, 52)), (0.35, (30, 50, 130)), (0.7, (70, 104, 200)),
-                             (1.0, (150, 184, 255))], diff)
+                # kept low in blue so that the ORed glow turns it yellow, not white
+                dome = ramp([(0.0, (6, 10, 40)), (0.35, (18, 32, 92)), (0.7, (40, 66, 146)),
+                             (1.0, (104, 136, 220))], diff)
                 dome = mix(dome, (240, 248, 255), spec)
                 dome = mix(dome, (6, 10, 36), clamp(d + 1.1) * 0.9)
                 c = mix(c, dome, cover(d))

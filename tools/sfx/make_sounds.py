@@ -8,7 +8,7 @@ Run from anywhere (Python 3 standard library only, no arguments needed):
 
 Output: SCHALTER1, SCHALTER2, INCOMING, XTRA, RECO and POINT as RIFF WAVE,
 PCM, mono, 11025 Hz, 8-bit unsigned, canonical 44-byte header, with exactly
-the sample counts of the design document (Part 1.4).  An odd-sized data chunk
+the sample counts the game's recordings have.  An odd-sized data chunk
 is followed by one pad byte (counted in the RIFF size, not in the data size).
 
 The output is byte for byte the same on every run and every machine: all
@@ -25,7 +25,7 @@ import struct
 SR = 11025
 NYQ = SR / 2.0
 
-# name -> exact number of sample bytes (Part 1.4)
+# name -> exact number of sample bytes
 LENGTHS = {
     "INCOMING": 22431,
     "SCHALTER1": 3640,

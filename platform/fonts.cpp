@@ -1,0 +1,487 @@
+// Fonts: CreateFontA / SelectObject / DeleteObject on fontconfig and FreeType.
+//
+// The game creates and deletes a font for every piece of text, hundreds per second while
+// the help page scrolls, so everything behind a handle is cached: the fontconfig answer
+// per request, the opened FreeType face per file, a sized glyph set per (face, pixel size,
+// width scale, boldening, slant) and every glyph bitmap once rendered. A warm create,
+// draw and delete touches none of the libraries.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/cp1252.h"
+#include "platform/fonts_internal.h"
+
+// An opened face and the table values the metrics are made of, in font units.
+struct TFaceEntry {
+  FT_Face Face = nullptr;
+  std::string File, Family, Style;
+  int Weight = 400;       // OpenType weight class of the face
+  bool Italic = false;    // the face is slanted by design
+  int UnitsPerEm = 2048;
+  int WinAscent = 0, WinDescent = 0;  // GDI's ascent and descent come from these
+  int AvgCharWidth = 0;
+  int UnderlinePosition = 0, UnderlineThickness = 0;
+  int StrikeOutPosition = 0, StrikeOutSize = 0;
+
+  ~TFaceEntry() {
+    if (Face) FT_Done_Face(Face);
+  }
+};
+
+namespace {
+
+// Synthetic italic: the slant of GDI's simulated italic, about 12 degrees.
+constexpr double kShear = 0.21;
+// Pixel sizes beyond this are cut down: a glyph of that size is already a megabyte.
+constexpr int kMaxPpem = 1024;
+// A face name that no configuration mentions, to tell a configured alias from the
+// fallbacks fontconfig appends to every name.
+constexpr const char* kSentinel = "mrwuzzel-no-such-family";
+
+struct TRequestKey {
+  int Height, Width, Weight;
+  bool Italic, Underline, StrikeOut, Script;
+  std::string Face;  // lower case: GDI face names are case-insensitive
+  bool operator==(const TRequestKey&) const = default;
+};
+struct TRequestHash {
+  size_t operator()(const TRequestKey& k) const {
+    size_t h = std::hash<std::string>()(k.Face);
+    auto mix = [&](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(size_t(unsigned(k.Height)));
+    mix(size_t(unsigned(k.Width)));
+    mix(size_t(unsigned(k.Weight)));
+    mix(size_t(k.Italic) | size_t(k.Underline) << 1 | size_t(k.StrikeOut) << 2 | size_t(k.Script) << 3);
+    return h;
+  }
+};
+
+using TSetKey = std::tuple<const TFaceEntry*, int /*ppem*/, int32_t /*scale*/, int32_t /*shear*/, bool>;
+
+struct TFontSystem {
+  bool Started = false;
+  FT_Library Library = nullptr;
+  bool FontconfigOk = false;
+  FcConfig* Config = nullptr;  // nullptr: the system's current configuration
+  bool NoticeShown = false;
+
+  std::map<std::pair<std::string, int>, std::shared_ptr<TFaceEntry>> Faces;
+  std::map<TSetKey, std::shared_ptr<TGlyphSet>> Sets;
+  std::unordered_map<TRequestKey, std::shared_ptr<TFontEntry>, TRequestHash> Requests;
+  std::unordered_map<std::string, std::vector<std::string>> Aliases;
+  std::shared_ptr<TFontEntry> Stock;
+
+  // Handle slots, recycled through a free list and never returned to the heap.
+  std::deque<TFont> Slots;
+  std::unordered_set<const TFont*> SlotSet;  // to refuse pointers that are no handle of ours
+  TFont* FreeSlots = nullptr;
+  int Live = 0;
+};
+
+TFontSystem& System() {
+  static TFontSystem* s = new TFontSystem;  // outlives every static canvas
+  if (!s->Started) {
+    s->Started = true;
+    if (FT_Init_FreeType(&s->Library) != 0) s->Library = nullptr;
+    s->FontconfigOk = FcInit() == FcTrue;
+  }
+  return *s;
+}
+
+void ShowMissingFontsNotice() {
+  TFontSystem& s = System();
+  if (s.NoticeShown) return;
+  s.NoticeShown = true;
+  std::fputs(
+      "mr. Wuzzel: no usable fonts found, texts will not be shown; "
+      "install the Debian packages fonts-dejavu-core and fonts-comic-neue\n",
+      stderr);
+}
+
+// Family names compare as fontconfig compares them: ignoring case and blanks.
+bool SameFamily(const char* a, const char* b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (;;) {
+    while (*a == ' ') ++a;
+    while (*b == ' ') ++b;
+    if (lower(*a) != lower(*b)) return false;
+    if (!*a) return true;
+    ++a;
+    ++b;
+  }
+}
+
+// The families the configuration puts in for this name in particular (the metric and
+// style aliases such as Verdana or "MS Sans Serif"), as opposed to the generic fallback
+// every unknown name gets. A second family after the name marks where the name's own
+// substitutions end.
+const std::vector<std::string>& ConfiguredAliases(const std::string& name) {
+  TFontSystem& s = System();
+  auto it = s.Aliases.find(name);
+  if (it != s.Aliases.end()) return it->second;
+  std::vector<std::string> out;
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSentinel));
+  FcConfigSubstitute(s.Config, p, FcMatchPattern);
+  FcChar8* f = nullptr;
+  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i) {
+    const char* fam = reinterpret_cast<const char*>(f);
+    if (SameFamily(fam, kSentinel)) break;
+    if (!SameFamily(fam, name.c_str())) out.emplace_back(fam);
+  }
+  FcPatternDestroy(p);
+  return s.Aliases.emplace(name, std::move(out)).first->second;
+}
+
+FcPattern* Match(const std::vector<const char*>& families, int fcWeight, bool italic, double px) {
+  TFontSystem& s = System();
+  FcPattern* p = FcPatternCreate();
+  for (const char* f : families)
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(f));
+  FcPatternAddInteger(p, FC_WEIGHT, fcWeight);
+  FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddDouble(p, FC_PIXEL_SIZE, px);
+  FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(s.Config, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult r;
+  FcPattern* m = FcFontMatch(s.Config, p, &r);
+  FcPatternDestroy(p);
+  FcChar8* file = nullptr;
+  if (m && FcPatternGetString(m, FC_FILE, 0, &file) != FcResultMatch) {
+    FcPatternDestroy(m);
+    m = nullptr;
+  }
+  return m;
+}
+
+// Does the matched font answer the asked name: the family itself (any of its names) or
+// one the configuration substitutes for it?
+bool Answers(FcPattern* m, const std::string& name) {
+  if (name.empty()) return false;
+  FcChar8* f = nullptr;
+  const std::vector<std::string>& aliases = ConfiguredAliases(name);
+  for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &f) == FcResultMatch; ++i) {
+    const char* fam = reinterpret_cast<const char*>(f);
+    if (SameFamily(fam, name.c_str())) return true;
+    for (const std::string& a : aliases)
+      if (SameFamily(fam, a.c_str())) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
+  TFontSystem& s = System();
+  FcChar8* file = nullptr;
+  int index = 0;
+  FcPatternGetString(m, FC_FILE, 0, &file);
+  FcPatternGetInteger(m, FC_INDEX, 0, &index);
+  std::pair<std::string, int> key{reinterpret_cast<const char*>(file), index};
+  auto it = s.Faces.find(key);
+  if (it != s.Faces.end()) return it->second;
+
+  FT_Face face = nullptr;
+  if (!s.Library || FT_New_Face(s.Library, key.first.c_str(), index, &face) != 0) return nullptr;
+  auto e = std::make_shared<TFaceEntry>();
+  e->Face = face;
+  e->File = key.first;
+  FcChar8* str = nullptr;
+  if (FcPatternGetString(m, FC_FAMILY, 0, &str) == FcResultMatch) e->Family = reinterpret_cast<const char*>(str);
+  if (FcPatternGetString(m, FC_STYLE, 0, &str) == FcResultMatch) e->Style = reinterpret_cast<const char*>(str);
+  int w = FC_WEIGHT_REGULAR;
+  if (FcPatternGetInteger(m, FC_WEIGHT, 0, &w) == FcResultMatch) e->Weight = FcWeightToOpenType(w);
+  e->Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  e->UnitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+  e->WinAscent = face->ascender;
+  e->WinDescent = -face->descender;
+  e->UnderlinePosition = face->underline_position;
+  e->UnderlineThickness = face->underline_thickness;
+  e->StrikeOutPosition = e->UnitsPerEm * 26 / 100;
+  e->StrikeOutSize = face->underline_thickness;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+    if (os2->usWinAscent || os2->usWinDescent) {
+      e->WinAscent = os2->usWinAscent;
+      e->WinDescent = os2->usWinDescent;
+    }
+    e->AvgCharWidth = os2->xAvgCharWidth;
+    if (os2->yStrikeoutSize > 0) {
+      e->StrikeOutPosition = os2->yStrikeoutPosition;
+      e->StrikeOutSize = os2->yStrikeoutSize;
+    }
+  }
+  if (e->UnderlineThickness <= 0) e->UnderlineThickness = e->UnitsPerEm / 20;
+  if (e->StrikeOutSize <= 0) e->StrikeOutSize = e->UnderlineThickness;
+  s.Faces.emplace(key, e);
+  return e;
+}
+
+// Drops cached values nobody uses once a cache has grown past its bound, so a program
+// asking for ever new sizes cannot grow without end.
+template <class Map>
+void Trim(Map& map, size_t bound) {
+  if (map.size() <= bound) return;
+  for (auto it = map.begin(); it != map.end();)
+    it = it->second.use_count() == 1 ? map.erase(it) : std::next(it);
+}
+
+int Round26(FT_Pos v) { return int((v + 32) >> 6); }
+
+std::shared_ptr<TGlyphSet> EmptySet(int cellHeight) {
+  auto g = std::make_shared<TGlyphSet>();
+  g->Ppem = cellHeight;
+  g->Ascent = cellHeight;
+  g->Descent = 0;
+  return g;
+}
+
+std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TFaceEntry>& face, int ppem, int width,
+                                       bool embolden, bool shear) {
+  TFontSystem& s = System();
+  // The width request scales horizontally by asked / natural average width; the natural
+  // average is known only with the size set, so the key takes the request and the set
+  // is found once per request (the request cache sits in front of this).
+  FT_Size size = nullptr;
+  if (FT_New_Size(face->Face, &size) != 0) return EmptySet(ppem);
+  FT_Activate_Size(size);
+  if (FT_Set_Pixel_Sizes(face->Face, 0, FT_UInt(ppem)) != 0) {
+    FT_Done_Size(size);
+    return EmptySet(ppem);
+  }
+  const FT_Size_Metrics& sm = size->metrics;
+  int natural = Round26(FT_MulFix(face->AvgCharWidth, sm.x_scale));
+  if (face->AvgCharWidth <= 0 || natural <= 0) natural = std::max(1, (ppem + 1) / 2);
+  int32_t scale = 0x10000;
+  if (width != 0) {
+    double f = std::clamp(double(std::abs(width)) / natural, 1.0 / 16, 16.0);
+    scale = int32_t(std::lround(f * 65536.0));
+  }
+  int32_t shearFixed = shear ? int32_t(std::lround(kShear * 65536.0)) : 0;
+
+  TSetKey key{face.get(), ppem, scale, shearFixed, embolden};
+  if (auto it = s.Sets.find(key); it != s.Sets.end()) {
+    FT_Done_Size(size);
+    return it->second;
+  }
+  auto g = std::make_shared<TGlyphSet>();
+  g->Face = face;
+  g->Size = size;
+  g->Ppem = ppem;
+  g->ScaleX = scale;
+  g->Shear = shearFixed;
+  g->Embolden = embolden;
+  g->Ascent = Round26(FT_MulFix(face->WinAscent, sm.y_scale));
+  g->Descent = Round26(FT_MulFix(face->WinDescent, sm.y_scale));
+  g->AverageWidth = width != 0 ? std::abs(width) : natural;
+  // A line of thickness t centred at the table's position (above the baseline for
+  // positive values); rows are counted from the baseline downwards.
+  auto line = [&](int position, int thickness, int& top, int& height) {
+    double py = double(position) * ppem / face->UnitsPerEm;
+    height = std::max(1, int(std::lround(double(thickness) * ppem / face->UnitsPerEm)));
+    top = int(std::lround(-py - height / 2.0));
+  };
+  line(face->UnderlinePosition, face->UnderlineThickness, g->UnderlineTop, g->UnderlineHeight);
+  line(face->StrikeOutPosition, face->StrikeOutSize, g->StrikeOutTop, g->StrikeOutHeight);
+  Trim(s.Sets, 512);
+  s.Sets.emplace(key, g);
+  return g;
+}
+
+std::shared_ptr<TFontEntry> Resolve(const TRequestKey& k) {
+  TFontSystem& s = System();
+  auto entry = std::make_shared<TFontEntry>();
+  entry->Underline = k.Underline;
+  entry->StrikeOut = k.StrikeOut;
+  const int asked = k.Height == 0 ? 12 : std::min(std::abs(k.Height), kMaxPpem);
+
+  FcPattern* m = nullptr;
+  if (s.FontconfigOk && s.Library) {
+    const int fcWeight = FcWeightFromOpenType(k.Weight);
+    m = Match({k.Face.c_str()}, fcWeight, k.Italic, asked);
+    if (m && !Answers(m, k.Face) && k.Script) {
+      // A name that matches nothing, in the script family: a casual handwriting face.
+      FcPatternDestroy(m);
+      m = Match({k.Face.c_str(), "Comic Neue", "cursive"}, fcWeight, k.Italic, asked);
+    }
+    // Otherwise fontconfig's own fallback for an unknown name is the sans face.
+  }
+  std::shared_ptr<TFaceEntry> face = m ? OpenFace(m) : nullptr;
+  if (m) FcPatternDestroy(m);
+  if (!face) {
+    ShowMissingFontsNotice();
+    entry->Glyphs = EmptySet(asked);
+    return entry;
+  }
+
+  int ppem = asked;
+  if (k.Height > 0) {  // a cell height: ascent + descent
+    int cell = std::max(1, face->WinAscent + face->WinDescent);
+    ppem = int(std::lround(double(k.Height) * face->UnitsPerEm / cell));
+  }
+  ppem = std::clamp(ppem, 1, kMaxPpem);
+  const bool embolden = k.Weight > 550 && face->Weight < 600;
+  const bool shear = k.Italic && !face->Italic;
+  entry->Glyphs = GlyphSetFor(face, ppem, k.Width, embolden, shear);
+  entry->Family = face->Family;
+  entry->Style = face->Style;
+  entry->File = face->File;
+  entry->SyntheticBold = embolden;
+  entry->SyntheticItalic = shear;
+  return entry;
+}
+
+std::shared_ptr<TFontEntry> EntryFor(TRequestKey&& k) {
+  TFontSystem& s = System();
+  if (auto it = s.Requests.find(k); it != s.Requests.end()) return it->second;
+  std::shared_ptr<TFontEntry> e = Resolve(k);
+  Trim(s.Requests, 4096);
+  s.Requests.emplace(std::move(k), e);
+  return e;
+}
+
+bool IsSlot(const TFont* f) { return System().SlotSet.count(f) != 0; }
+
+}  // namespace
+
+TGlyphSet::~TGlyphSet() {
+  if (Size) FT_Done_Size(static_cast<FT_Size>(Size));
+}
+
+void TGlyphSet::Render(uint8_t byte) {
+  Ready[byte] = true;
+  TGlyph& g = Glyphs[byte];
+  g = {};
+  if (!Face || !Size) return;
+  FT_Face face = Face->Face;
+  FT_Activate_Size(static_cast<FT_Size>(Size));
+  FT_Matrix m{ScaleX, Shear, 0, 0x10000};
+  const bool transform = ScaleX != 0x10000 || Shear != 0;
+  FT_Set_Transform(face, transform ? &m : nullptr, nullptr);
+
+  char32_t cp = UnicodeFromCp1252(byte);
+  if (cp == 0) cp = byte;  // the undefined bytes: their C1 code points, shown as missing
+  FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
+  FT_Error err = FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);
+  FT_Set_Transform(face, nullptr, nullptr);
+  if (err != 0) return;
+  FT_GlyphSlot slot = face->glyph;
+  if (Embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // Like GDI's simulated bold: strokes grow to the right, the advance by a pixel.
+    FT_Pos strength = FT_Pos(Ppem) * 64 / 24;
+    FT_Outline_EmboldenXY(&slot->outline, strength, strength / 4);
+    FT_Outline_Translate(&slot->outline, strength / 2, 0);
+  }
+  g.Advance = Round26(slot->advance.x) + (Embolden ? 1 : 0);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+  const FT_Bitmap& b = slot->bitmap;
+  if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0 || b.rows == 0) return;
+  g.Left = int16_t(slot->bitmap_left);
+  g.Top = int16_t(slot->bitmap_top);
+  g.Width = uint16_t(b.width);
+  g.Rows = uint16_t(b.rows);
+  g.Offset = uint32_t(Store.size());
+  Store.resize(Store.size() + size_t(b.width) * b.rows);
+  for (unsigned r = 0; r < b.rows; ++r) {
+    const unsigned char* src = b.pitch >= 0 ? b.buffer + size_t(r) * size_t(b.pitch)
+                                            : b.buffer + size_t(b.rows - 1 - r) * size_t(-b.pitch);
+    std::memcpy(Store.data() + g.Offset + size_t(r) * b.width, src, b.width);
+  }
+}
+
+HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight,
+                  uint32_t italic, uint32_t underline, uint32_t strikeout, uint32_t /*charset*/,
+                  uint32_t /*outPrecision*/, uint32_t /*clipPrecision*/, uint32_t /*quality*/,
+                  uint32_t pitchAndFamily, const char* faceName) {
+  TFontSystem& s = System();
+  TRequestKey key;
+  key.Height = std::clamp(height, -kMaxPpem, kMaxPpem);
+  key.Width = std::clamp(width, -kMaxPpem, kMaxPpem);
+  key.Weight = weight <= 0 ? FW_NORMAL : std::min(weight, 1000);
+  key.Italic = italic != 0;
+  key.Underline = underline != 0;
+  key.StrikeOut = strikeout != 0;
+  key.Script = (pitchAndFamily & 0xF0u) == FF_SCRIPT;
+  if (faceName)
+    for (const char* c = faceName; *c && key.Face.size() < 31; ++c)  // LF_FACESIZE - 1
+      key.Face.push_back(char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
+  // Escapement and orientation have no visible effect in the default graphics mode.
+  std::shared_ptr<TFontEntry> entry = EntryFor(std::move(key));
+
+  TFont* f = s.FreeSlots;
+  if (f)
+    s.FreeSlots = f->NextFree;
+  else
+    s.SlotSet.insert(f = &s.Slots.emplace_back());
+  f->Entry = std::move(entry);
+  f->Alive = true;
+  f->NextFree = nullptr;
+  ++s.Live;
+  return f;
+}
+
+HFONT SelectObject(HDC dc, HFONT font) {
+  if (!dc) return nullptr;
+  HFONT old = dc->Font;
+  dc->Font = font;
+  return old;
+}
+
+void DeleteObject(HFONT font) {
+  TFontSystem& s = System();
+  if (!font || !IsSlot(font) || !font->Alive) return;
+  font->Alive = false;
+  font->Entry.reset();
+  font->NextFree = s.FreeSlots;
+  s.FreeSlots = font;
+  --s.Live;
+}
+
+TFontEntry& FontEntryOf(HFONT font) {
+  if (font && font->Alive && font->Entry) return *font->Entry;
+  TFontSystem& s = System();
+  if (!s.Stock) s.Stock = EntryFor({-12, 0, FW_NORMAL, false, false, false, false, "sans-serif"});
+  return *s.Stock;
+}
+
+int LiveFontHandles() { return System().Live; }
+
+void ResetFontCaches() {
+  TFontSystem& s = System();
+  s.Stock.reset();
+  s.Requests.clear();
+  s.Aliases.clear();
+  s.Sets.clear();
+  s.Faces.clear();
+}
+
+void UseFontFilesForTests(const std::vector<std::string>& files) {
+  TFontSystem& s = System();
+  ResetFontCaches();
+  if (s.Config) FcConfigDestroy(s.Config);
+  s.Config = FcConfigCreate();
+  for (const std::string& f : files)
+    FcConfigAppFontAddFile(s.Config, reinterpret_cast<const FcChar8*>(f.c_str()));
+  s.NoticeShown = false;
+}
+
+void UseSystemFontsForTests() {
+  TFontSystem& s = System();
+  ResetFontCaches();
+  if (s.Config) FcConfigDestroy(s.Config);
+  s.Config = nullptr;
+}

@@ -1,0 +1,191 @@
+// The 24 ms tick: game steps, the countdown, the animation phase, the end of power mode.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/ghosts.h"
+#include "game/hero.h"
+#include "highscores/table.h"
+#include "shell/form.h"
+#include "shell/game_state.h"
+#include "tests/support/program.h"
+
+namespace {
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Play switched on directly, without a round: the clocks and steps of the tick are what
+// is looked at here (the round is the game's business).
+void StartPlaying(uint8_t difficulty, uint16_t timeLeft = 100) {
+  Game.Difficulty = difficulty;
+  Game.Level = 1;
+  Game.Lives = 3;
+  Game.SpeedBase = 2;
+  Game.TimeLeft = timeLeft;
+  Game.PillsLeft = 1;  // keeps the round from counting as cleared
+  Game.MenuPage = mpNone;
+  Game.Running = true;
+}
+
+// The times at which a field changed, sampled after every virtual millisecond.
+std::vector<uint32_t> Changes(TProgram& p, const uint32_t& field, uint64_t ms) {
+  std::vector<uint32_t> at;
+  uint32_t last = field;
+  for (uint64_t end = p.Now() + ms; p.Now() < end;) {
+    p.RunFor(1);
+    if (field != last) at.push_back(field);
+    last = field;
+  }
+  return at;
+}
+}  // namespace
+
+TEST(Tick, GameStepEverySecondTickNeverAfter46ms) {
+  TProgram p;
+  StartPlaying(2);
+  std::vector<uint32_t> steps = Changes(p, Game.LastGameStep, 2000);
+  ASSERT_GT(steps.size(), 30u);
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 48u) << i;
+}
+
+TEST(Tick, FirstTickOfPlayCatchesUpOneStepOfEachKind) {
+  TProgram p;
+  p.RunFor(5000);  // the clocks have never been set: every interval is overdue
+  StartPlaying(3, 50);
+  uint16_t time = Game.TimeLeft;
+  uint8_t phase = Game.AnimPhase;
+  std::vector<uint32_t> steps = Changes(p, Game.LastGameStep, 30);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(Game.LastSecond, steps[0]);
+  EXPECT_EQ(Game.LastAnimStep, steps[0]);
+  EXPECT_EQ(Game.TimeLeft, time - 1);
+  EXPECT_EQ(Game.AnimPhase, uint8_t(phase + 1));
+
+  // A pause of any length, then one of each again at the first tick, not more.
+  Game.Running = false;
+  p.RunFor(4000);
+  Game.Running = true;
+  p.RunFor(30);
+  EXPECT_EQ(Game.TimeLeft, time - 2);
+  EXPECT_EQ(Game.AnimPhase, uint8_t(phase + 2));
+}
+
+TEST(Tick, CountdownOnlyOnTheHarderDifficulties) {
+  struct Case {
+    uint8_t difficulty;
+    int drop;
+  } cases[] = {{1, 0}, {2, 0}, {3, 5}, {4, 5}};
+  for (auto [difficulty, drop] : cases) {
+    TProgram p;
+    StartPlaying(difficulty, 100);
+    p.RunFor(30);  // the catch-up step
+    uint16_t before = Game.TimeLeft;
+    uint32_t firstSecond = Game.LastSecond;
+    // A second is 42 ticks of 24 ms: the first tick at least 1000 ms after the last step.
+    p.RunFor(5 * 1008);
+    EXPECT_EQ(before - Game.TimeLeft, drop) << int(difficulty);
+    // The time box is redrawn every second either way.
+    EXPECT_EQ(Game.LastSecond - firstSecond, 5 * 1008u) << int(difficulty);
+  }
+}
+
+TEST(Tick, CountdownReachingZeroForcesTheStepOfThatTick) {
+  TProgram p;
+  StartPlaying(4, 2);
+  p.RunFor(30);
+  ASSERT_EQ(Game.TimeLeft, 1);
+  uint32_t stepBefore = 0;
+  // Just before the next countdown step a game step is taken; the countdown tick then
+  // forces another although only 24 ms have passed.
+  p.RunUntilTrue([&] {
+    if (Game.TimeLeft == 1) stepBefore = Game.LastGameStep;
+    return Game.TimeLeft == 0;
+  });
+  EXPECT_EQ(Game.TimeLeft, 0);
+  EXPECT_EQ(Game.LastGameStep, Game.LastSecond);
+  EXPECT_NE(Game.LastGameStep, stepBefore);
+}
+
+TEST(Tick, PowerModeEndsOnlyWhenMoreThanItsDurationHasPassed) {
+  for (uint8_t d = 1; d <= 4; ++d) {
+    TProgram p;
+    StartPlaying(d);
+    p.RunFor(30);
+    Game.PowerMode = true;
+    Game.PowerStart = GetTickCount();
+    Game.GhostsEaten = 3;
+    Ghosts[1].Eaten = true;
+    Ghosts[1].Colour = 1;
+    uint32_t start = Game.PowerStart;
+    ASSERT_TRUE(p.RunUntilTrue([] { return !Game.PowerMode; }, 30000));
+    uint32_t ended = GetTickCount();
+    EXPECT_GT(ended - start, PowerDurations[d]) << int(d);
+    EXPECT_LE(ended - start, PowerDurations[d] + 24u + 1u) << int(d);
+    EXPECT_EQ(Game.GhostsEaten, 0);
+    EXPECT_FALSE(Ghosts[1].Eaten);
+    EXPECT_EQ(Player.SpeedBonus, SpeedBonusByDifficulty[d]);
+  }
+}
+
+TEST(Tick, PowerModeOfExactlyItsDurationStillRuns) {
+  TProgram p;
+  StartPlaying(4);
+  p.RunFor(30);
+  // The next tick lands exactly 10000 ms after the power pill: not enough to end it.
+  uint64_t due = Form1->Timer1->NextDue;
+  Game.PowerMode = true;
+  Game.PowerStart = uint32_t(due) - 10000;
+  p.RunUntil(due);
+  EXPECT_TRUE(Game.PowerMode);
+  p.RunUntil(due + 24);
+  EXPECT_FALSE(Game.PowerMode);
+}
+
+TEST(Tick, ClockWrapDoesNotDisturbTheIntervals) {
+  TBootOptions o;
+  o.StartTick = 0xFFFFFFFFull - 500;  // the 32-bit clock wraps half a second in
+  TProgram p(o);
+  StartPlaying(2);
+  std::vector<uint32_t> steps = Changes(p, Game.LastGameStep, 1500);
+  ASSERT_GT(steps.size(), 25u);
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(uint32_t(steps[i] - steps[i - 1]), 48u) << i;
+}
+
+TEST(Tick, HiddenWindowTakesNoStepsButEnterStillActs) {
+  TProgram p;
+  StartPlaying(4);
+  p.RunFor(100);
+  Game.Hidden = true;
+  uint32_t step = Game.LastGameStep, second = Game.LastSecond, anim = Game.LastAnimStep;
+  Game.PowerMode = true;
+  Game.PowerStart = GetTickCount() - 20000;
+  Form1->Edit1->SetEnabled(true);
+  p.HoldKey(VK_RETURN, 100, 200);
+  p.RunFor(3000);
+  EXPECT_EQ(Game.LastGameStep, step);
+  EXPECT_EQ(Game.LastSecond, second);
+  EXPECT_EQ(Game.LastAnimStep, anim);
+  EXPECT_TRUE(Game.PowerMode);
+  EXPECT_FALSE(Form1->Edit1->Enabled());  // Enter ended the name entry
+  // Shown again: one step of each kind at once, and the overdue power mode ends.
+  Game.Hidden = false;
+  p.RunFor(25);
+  EXPECT_FALSE(Game.PowerMode);
+  EXPECT_EQ(Game.LastGameStep, Game.LastSecond);
+  EXPECT_EQ(Game.LastAnimStep, Game.LastSecond);
+}
+
+TEST(Tick, EnterWithTheFieldDisabledSavesNothing) {
+  TProgram p;
+  std::string before = ReadFile("HIGHSCORE.DAT");
+  HighScores[1].Score = 4242;  // would reach the file with any save
+  p.HoldKey(VK_RETURN, 0, 200);
+  p.RunFor(300);
+  EXPECT_FALSE(Form1->Edit1->Enabled());
+  EXPECT_EQ(ReadFile("HIGHSCORE.DAT"), before);
+}

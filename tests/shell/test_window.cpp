@@ -1,0 +1,120 @@
+// The boss key, hiding and restoring, dragging the window by its title bar.
+#include <gtest/gtest.h>
+
+#include "shell/form.h"
+#include "shell/game_state.h"
+#include "shell/window_handling.h"
+#include "tests/support/program.h"
+
+namespace {
+void StartPlaying() {
+  Game.Difficulty = 2;
+  Game.Level = 1;
+  Game.Lives = 3;
+  Game.SpeedBase = 2;
+  Game.TimeLeft = 100;
+  Game.PillsLeft = 1;
+  Game.MenuPage = mpNone;
+  Game.Running = true;
+}
+}  // namespace
+
+TEST(BossKey, OnePressCollapsesTheNextBringsItBack464High) {
+  TProgram p;
+  StartPlaying();
+  p.HoldKey(VK_F12, 100, 180);
+  p.RunFor(400);
+  EXPECT_TRUE(Game.Hidden);
+  EXPECT_EQ(Form1->Height(), 0);
+  EXPECT_FALSE(p.Backend().Mapped());
+  EXPECT_EQ(p.Backend().WindowX(), 260);  // it keeps its place
+  uint32_t step = Game.LastGameStep;
+  p.RunFor(1000);
+  EXPECT_EQ(Game.LastGameStep, step);  // the game stands still
+
+  p.HoldKey(VK_F12, 100, 180);
+  p.RunFor(400);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_EQ(Form1->Height(), 464);
+  EXPECT_TRUE(p.Backend().Mapped());
+  EXPECT_NE(Game.LastGameStep, step);  // play goes on
+  // The repaint draws the frame for the new height: its bottom line now at y 462.
+  EXPECT_EQ(p.FormPixel(100, 462), 0x808080u);
+  EXPECT_EQ(p.FormPixel(640, 460), 0x808080u);
+  EXPECT_EQ(p.Backend().Screen().Height, 464);
+}
+
+TEST(BossKey, HoldingF12HidesOnceAndBlocksUntilRelease) {
+  TProgram p;
+  StartPlaying();
+  p.HoldKey(VK_F12, 50, 3050);
+  uint64_t pressed = p.Now() + 50;
+  p.RunFor(100);
+  // The wait for the release blocked the thread: no tick ran until F12 came up.
+  EXPECT_GE(p.Now(), pressed + 3000);
+  EXPECT_TRUE(Game.Hidden);
+  p.RunFor(1000);
+  EXPECT_TRUE(Game.Hidden);  // and it did not come back by itself
+  EXPECT_EQ(Form1->Height(), 0);
+}
+
+TEST(BossKey, ActsWhileAnotherWindowHasTheFocus) {
+  TProgram p;
+  p.Backend().SetFocus(false);
+  p.HoldKey(VK_F12, 0, 100);
+  p.RunFor(300);
+  EXPECT_TRUE(Game.Hidden);
+}
+
+TEST(HideButton, MinimisesPausesAndResumesFromTheTaskBar) {
+  TProgram p;
+  StartPlaying();
+  p.RunFor(100);
+  HideWindow(hmMinimise);
+  EXPECT_TRUE(Game.Hidden);
+  EXPECT_TRUE(p.Backend().Minimized());
+  EXPECT_EQ(Form1->WindowState(), wsMinimized);
+  uint32_t step = Game.LastGameStep;
+  p.RunFor(1000);
+  EXPECT_EQ(Game.LastGameStep, step);
+
+  p.Backend().RestoreFromTaskbar();
+  p.RunFor(100);
+  EXPECT_FALSE(Game.Hidden);  // the repaint cleared it
+  EXPECT_EQ(Form1->WindowState(), wsNormal);
+  EXPECT_EQ(Form1->Height(), 460);
+  EXPECT_NE(Game.LastGameStep, step);
+}
+
+TEST(HideButton, F12WhileMinimisedRestoresAt464) {
+  TProgram p;
+  HideWindow(hmMinimise);
+  p.HoldKey(VK_F12, 50, 100);
+  p.RunFor(300);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_EQ(Form1->WindowState(), wsNormal);
+  EXPECT_FALSE(p.Backend().Minimized());
+  EXPECT_EQ(Form1->Height(), 464);
+}
+
+TEST(Drag, KeepsTheOffsetBetweenCursorAndWindowAlsoOffScreen) {
+  struct Case {
+    int left, top;
+  } starts[] = {{260, 152}, {-120, -40}};
+  for (auto [left, top] : starts) {
+    TProgram p;
+    Form1->SetLeft(left);
+    Form1->SetTop(top);
+    p.Backend().SetCursorScreen(left + 50, top + 20);
+    BeginDrag();
+    p.Backend().SetCursorScreen(left - 200, top - 100);
+    p.RunFor(30);
+    EXPECT_EQ(Form1->Left(), left - 250);
+    EXPECT_EQ(Form1->Top(), top - 120);
+    EXPECT_EQ(p.Backend().WindowX(), left - 250);
+    Game.Dragging = false;
+    p.Backend().SetCursorScreen(0, 0);
+    p.RunFor(30);
+    EXPECT_EQ(Form1->Left(), left - 250);  // released: it stays
+  }
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building, playing and testing mr. Wuzzel needs on Debian 12 (run as root).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  g++ cmake make pkg-config
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
+  fonts-dejavu-core fonts-comic-neue
+  libgtest-dev libbenchmark-dev
+  xvfb xdotool x11-utils imagemagick openbox
+  clang libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
