@@ -376,7 +376,7 @@ void TGlyphSet::Render(uint8_t byte) {
   char32_t cp = UnicodeFromCp1252(byte);
   if (cp == 0) cp = byte;  // the undefined bytes: their C1 code points, shown as missing
   FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
-  FT_Error err = FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);
+  FT_Error err = FT_Load_Glyph(face, index, FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
   FT_Set_Transform(face, nullptr, nullptr);
   if (err != 0) return;
   FT_GlyphSlot slot = face->glyph;

@@ -131,6 +131,19 @@ class Image:
         """Raster copy of a rectangle of src, with the game's operations: copy, or, and."""
         w = src.w - sx if w is None else w
         h = src.h - sy if h is None else h
+        if op == "copy":
+            # clip once, then copy whole row slices
+            i0 = max(0, -x, -sx)
+            i1 = min(w, self.w - x, src.w - sx)
+            if i1 <= i0:
+                return
+            for j in range(h):
+                ty, yy = y + j, sy + j
+                if 0 <= ty < self.h and 0 <= yy < src.h:
+                    a = (ty * self.w + x + i0) * 3
+                    b = (yy * src.w + sx + i0) * 3
+                    self.pix[a:a + (i1 - i0) * 3] = src.pix[b:b + (i1 - i0) * 3]
+            return
         for j in range(h):
             ty, yy = y + j, sy + j
             if not (0 <= ty < self.h and 0 <= yy < src.h):
@@ -260,7 +273,10 @@ def read_png(path):
                 line[i] = (line[i] + ((a + b) >> 1)) & 0xFF
             elif ft == 4:
                 line[i] = (line[i] + _paeth(a, b, c)) & 0xFF
-        for x in range(w):
-            img.set(x, y, line[x * bpp:x * bpp + 3])
+        if bpp == 3:
+            img.pix[y * w * 3:(y + 1) * w * 3] = line
+        else:
+            for x in range(w):
+                img.pix[(y * w + x) * 3:(y * w + x) * 3 + 3] = line[x * 4:x * 4 + 3]
         prev = line
     return img

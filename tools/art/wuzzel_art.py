@@ -96,7 +96,7 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
     # Moving up he shows the back of his head, so no eyes then.
     if facing in ("left", "right"):
         s = ux
-        eyes = [(cx + s * 0.16 * R, cy - 0.50 * R, s * 0.09, 0.03)]
+        eyes = [(cx + s * 0.04 * R, cy - 0.52 * R, s * 0.09, 0.03)]
     elif facing == "down":
         eyes = [(cx - 0.36 * R, cy - 0.40 * R, 0.0, 0.10), (cx + 0.36 * R, cy - 0.40 * R, 0.0, 0.10)]
     else:

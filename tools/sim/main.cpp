@@ -1,0 +1,217 @@
+// mrwuzzel-sim: runs the real game on the headless backend from a script of timed inputs,
+// writing PNG screenshots and JSON state dumps. For tests, bug reports and benchmarks.
+//
+// A script has one command per line: a virtual time in milliseconds since start-up, then
+// the command. '#' starts a comment. The first line may be "seed N". Commands:
+//   T key down NAME | T key up NAME    Left Up Right Down F12 Return Prior Next
+//   T cursor X Y                       window point   (T cursor screen X Y: screen point)
+//   T mouse down [left|right|middle]   T mouse up [left|right|middle]
+//   T type TEXT                        UTF-8, typed into the focused edit field
+//   T backspace
+//   T screenshot FILE.png              the window as shown
+//   T backbuffer FILE.png              the back buffer
+//   T dump FILE.json                   the game state
+//   T restore                          bring a minimised window back from the task bar
+//   T focus on|off                     our window holds the keyboard focus or not
+//   T quit
+// The clock runs as fast as the machine allows. Times must not decrease.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/png_file.h"
+#include "shell/form.h"
+#include "tools/sim/state_json.h"
+
+namespace {
+struct TScriptError {
+  int Line;
+  std::string What;
+};
+
+const std::map<std::string, int> kKeys = {
+    {"Left", VK_LEFT},     {"Up", VK_UP},         {"Right", VK_RIGHT}, {"Down", VK_DOWN},
+    {"F12", VK_F12},       {"Return", VK_RETURN}, {"Prior", VK_PRIOR}, {"Next", VK_NEXT},
+};
+
+TMouseButton Button(const std::string& name, int line) {
+  if (name.empty() || name == "left") return mbLeft;
+  if (name == "right") return mbRight;
+  if (name == "middle") return mbMiddle;
+  throw TScriptError{line, "unknown mouse button '" + name + "'"};
+}
+
+int Number(std::istringstream& in, int line, const char* what) {
+  long long v;
+  if (!(in >> v)) throw TScriptError{line, std::string("expected ") + what};
+  if (v < -1000000 || v > 1000000) throw TScriptError{line, std::string(what) + " out of range"};
+  return int(v);
+}
+
+std::string Rest(std::istringstream& in) {
+  std::string s;
+  std::getline(in, s);
+  size_t b = s.find_first_not_of(" \t");
+  return b == std::string::npos ? "" : s.substr(b);
+}
+
+struct TCommand {
+  uint64_t Time;
+  int Line;
+  std::function<void(THeadlessBackend&)> Run;
+};
+
+struct TScript {
+  uint64_t Seed = 1;
+  std::vector<TCommand> Commands;
+};
+
+TScript Parse(std::istream& file) {
+  TScript script;
+  std::string text;
+  int line = 0;
+  uint64_t last = 0;
+  while (std::getline(file, text)) {
+    ++line;
+    if (size_t hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::istringstream in(text);
+    std::string first;
+    if (!(in >> first)) continue;
+    if (first == "seed") {
+      if (!script.Commands.empty()) throw TScriptError{line, "seed must come before any command"};
+      long long s;
+      if (!(in >> s) || s < 0) throw TScriptError{line, "expected a seed number"};
+      script.Seed = uint64_t(s);
+      continue;
+    }
+    char* end = nullptr;
+    unsigned long long t = std::strtoull(first.c_str(), &end, 10);
+    if (!end || *end || first[0] == '-') throw TScriptError{line, "expected a time in milliseconds, got '" + first + "'"};
+    if (t < last) throw TScriptError{line, "time goes backwards"};
+    last = t;
+    std::string cmd;
+    if (!(in >> cmd)) throw TScriptError{line, "expected a command after the time"};
+    TCommand c{t, line, nullptr};
+    if (cmd == "key") {
+      std::string updown, name;
+      in >> updown >> name;
+      auto k = kKeys.find(name);
+      if (k == kKeys.end()) throw TScriptError{line, "unknown key '" + name + "'"};
+      int vk = k->second;
+      if (updown == "down")
+        c.Run = [vk](THeadlessBackend& b) { b.PressKey(vk); };
+      else if (updown == "up")
+        c.Run = [vk](THeadlessBackend& b) { b.ReleaseKey(vk); };
+      else
+        throw TScriptError{line, "expected 'key down NAME' or 'key up NAME'"};
+    } else if (cmd == "cursor") {
+      std::string maybe;
+      std::streampos pos = in.tellg();
+      in >> maybe;
+      bool screen = maybe == "screen";
+      if (!screen) {
+        in.clear();
+        in.seekg(pos);
+      }
+      int x = Number(in, line, "x"), y = Number(in, line, "y");
+      if (screen)
+        c.Run = [x, y](THeadlessBackend& b) { b.SetCursorScreen(x, y); };
+      else
+        c.Run = [x, y](THeadlessBackend& b) { b.SetCursorWindow(x, y); };
+    } else if (cmd == "mouse") {
+      std::string updown, name;
+      in >> updown;
+      in >> name;
+      TMouseButton button = Button(name, line);
+      if (updown == "down")
+        c.Run = [button](THeadlessBackend& b) { b.MouseDown(button); };
+      else if (updown == "up")
+        c.Run = [button](THeadlessBackend& b) { b.MouseUp(button); };
+      else
+        throw TScriptError{line, "expected 'mouse down' or 'mouse up'"};
+    } else if (cmd == "type") {
+      std::string s = Rest(in);
+      if (s.empty()) throw TScriptError{line, "expected a text to type"};
+      c.Run = [s](THeadlessBackend& b) { b.Type(s); };
+    } else if (cmd == "backspace") {
+      c.Run = [](THeadlessBackend& b) { b.TypeBackspace(); };
+    } else if (cmd == "screenshot" || cmd == "backbuffer" || cmd == "dump") {
+      std::string path = Rest(in);
+      if (path.empty()) throw TScriptError{line, "expected a file name"};
+      if (cmd == "screenshot")
+        c.Run = [path](THeadlessBackend& b) { SavePng(b.Screen(), path); };
+      else if (cmd == "backbuffer")
+        c.Run = [path](THeadlessBackend&) { SavePng(Form1->Image1->Bitmap, path); };
+      else
+        c.Run = [path](THeadlessBackend& b) {
+          std::ofstream out(path, std::ios::binary);
+          out << GameStateJson(b);
+          if (!out) throw std::runtime_error("cannot write " + path);
+        };
+    } else if (cmd == "restore") {
+      c.Run = [](THeadlessBackend& b) { b.RestoreFromTaskbar(); };
+    } else if (cmd == "focus") {
+      std::string on;
+      in >> on;
+      if (on != "on" && on != "off") throw TScriptError{line, "expected 'focus on' or 'focus off'"};
+      bool f = on == "on";
+      c.Run = [f](THeadlessBackend& b) { b.SetFocus(f); };
+    } else if (cmd == "quit") {
+      c.Run = [](THeadlessBackend&) { Form1->Close(); };
+    } else {
+      throw TScriptError{line, "unknown command '" + cmd + "'"};
+    }
+    std::string extra;
+    if (cmd != "type" && cmd != "screenshot" && cmd != "backbuffer" && cmd != "dump" && (in >> extra))
+      throw TScriptError{line, "unexpected '" + extra + "'"};
+    script.Commands.push_back(std::move(c));
+  }
+  return script;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mrwuzzel-sim SCRIPT\n");
+    return 2;
+  }
+  std::ifstream file(argv[1]);
+  if (!file) {
+    std::fprintf(stderr, "mrwuzzel-sim: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  TScript script;
+  try {
+    script = Parse(file);
+  } catch (const TScriptError& e) {
+    std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.Line, e.What.c_str());
+    return 2;
+  }
+
+  auto owned = std::make_unique<THeadlessBackend>(3'600'000, script.Seed);
+  THeadlessBackend* backend = owned.get();
+  const uint64_t start = backend->Now();
+  bool failed = false;
+  for (const TCommand& c : script.Commands) {
+    backend->At(start + c.Time, [backend, &c, &failed, path = std::string(argv[1])] {
+      try {
+        c.Run(*backend);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), c.Line, e.what());
+        failed = true;
+        Form1->Close();
+      }
+    });
+  }
+  Application.Initialize(std::move(owned));
+  Application.CreateForm(Form1);
+  uint64_t end = start + (script.Commands.empty() ? 0 : script.Commands.back().Time);
+  Application.RunUntil(end);
+  Application.Shutdown();
+  return failed ? 1 : 0;
+}
