@@ -200,7 +200,14 @@ bool TSdlBackend::Translate(const SDL_Event& s) {
 bool TSdlBackend::PollEvent(TBackendEvent& e) {
   if (FPending.empty()) {
     SDL_Event s;
-    while (SDL_PollEvent(&s)) Translate(s);
+    if (FJustPumped) {
+      // SDL read the connection just before WaitEvent returned: taking its queue is
+      // enough, and saves a round of reads on every tick of the idle loop.
+      FJustPumped = false;
+      while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Translate(s);
+    } else {
+      while (SDL_PollEvent(&s)) Translate(s);
+    }
   }
   if (FPending.empty()) return false;
   e = std::move(FPending.front());
@@ -220,6 +227,7 @@ void TSdlBackend::WaitEvent(uint64_t deadline) {
     } else if (Now() == now) {
       SDL_Delay(1);  // SDL refused to wait at all: still never spin
     }
+    FJustPumped = true;  // SDL pumps on every wake-up before it returns
   }
 }
 

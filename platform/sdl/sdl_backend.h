@@ -130,6 +130,7 @@ class TSdlBackend : public TBackend {
   // it matters; mouse motion and key events do not).
   std::deque<TBackendEvent> FPending;
   bool FPresentFailed = false;
+  bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
 
   // Queues what the SDL event means to the toolkit; false when it means nothing.
   bool Translate(const SDL_Event& s);
