@@ -1,7 +1,170 @@
-// Placeholder until this subsystem lands: every call does nothing.
+// The help page: drawing the lines, sliding the page in, scrolling by line and page.
+//
+// Every render starts over: the background is painted afresh, the lines go into a black
+// off-screen page, and the page is ORed onto the background, so the tiles and the menu
+// panel shine through between the letters (and through the black highlight of colour 2,
+// which therefore reads as plain white).
 #include "help/help_page.h"
-const THelpColour HelpColours[7] = {};
-void ScrollHelp(THelpCommand) {}
-void RenderHelpPage(THelpCommand) {}
-void DrawHelpLine(HDC, uint16_t, int) {}
-uint16_t HelpLinesThatFit(uint16_t) { return 0; }
+
+#include <algorithm>
+
+#include "platform/toolkit.h"
+#include "shell/form.h"
+#include "shell/game_state.h"
+#include "shell/window.h"
+
+const THelpColour HelpColours[7] = {
+    {0, 0},
+    {RGB(128, 128, 128), RGB(255, 255, 255)},  // 1 grey on white
+    {RGB(255, 255, 255), RGB(0, 0, 0)},        // 2 white on black
+    {RGB(0, 128, 128), RGB(0, 255, 255)},      // 3 teal on cyan
+    {RGB(128, 128, 0), RGB(255, 255, 0)},      // 4 olive on yellow
+    {RGB(0, 128, 0), RGB(0, 255, 0)},          // 5 green on lime
+    {RGB(128, 0, 0), RGB(255, 0, 0)},          // 6 maroon on red
+};
+
+THelpFont HelpFont;
+
+namespace {
+
+// The page: 630 × 420, of which the 620 × 380 at the top left are used; it lands in the
+// back buffer at (10, 70), which the window shows at (13, 73).
+constexpr int kPageW = 630, kPageH = 420;
+constexpr int kUsedW = 620, kUsedH = 380;
+constexpr int kPageX = 10, kPageY = 70;
+constexpr int kBandW = 630;                   // the strip of the back buffer the page covers
+constexpr int kFirstBaseline = 30, kLastBaseline = 370;
+constexpr int kFrameMs = 26;                  // shortest frame of the slide-in
+
+uint8_t LineHeight(int line) {
+  return line >= 1 && line <= kHelpCapacity ? HelpLines[line].Height : 0;
+}
+
+// The first line from which the rest of the text fits on the page: where line down stops,
+// and where page down stops too.
+int LastTopLine() {
+  for (int top = 1; top < HelpLineCount; ++top)
+    if (top + HelpLinesThatFit(uint16_t(top)) >= HelpLineCount) return top;
+  return std::max<int>(HelpLineCount, 1);
+}
+
+// The back buffer's page strip to the window.
+void ShowPageStrip() { BitBlt(FormCanvas(), 3, 3 + kPageY, kBandW, kUsedH, BackBuffer(), 0, kPageY, SRCCOPY); }
+
+// The page enters from the right and slows down: c grows by 530 div d with d rising by
+// 2, i.e. 53, 44, 37, 33, 29 ... pixels, 47 frames of at least 26 ms until c = 620.
+void SlideIn(HDC page) {
+  TSurface behindSurface(kBandW, kUsedH);
+  TCanvas behind(&behindSurface);
+  BitBlt(&behind, 0, 0, kBandW, kUsedH, BackBuffer(), 0, kPageY, SRCCOPY);
+  int c = 0, d = 10;
+  do {
+    const uint32_t t0 = GetTickCount();
+    c = std::min(c + 530 / d, kUsedW);
+    if (d < 530) d += 2;
+    BitBlt(BackBuffer(), 0, kPageY, kBandW, kUsedH, &behind, 0, 0, SRCCOPY);
+    BitBlt(BackBuffer(), kBandW - c, kPageY, c, kUsedH, page, 0, 0, SRCPAINT);
+    ShowPageStrip();
+    // Timer ticks and mouse presses run nested meanwhile; Busy keeps them harmless.
+    while (GetTickCount() - t0 < uint32_t(kFrameMs)) Application.ProcessMessagesWait(t0 + kFrameMs);
+  } while (c != kUsedW);
+}
+
+}  // namespace
+
+void DrawHelpLine(HDC page, uint16_t line, int y) {
+  if (line < 1 || line > kHelpCapacity) return;
+  int x = 10;
+  RunHelpMarkup(HelpLines[line].Text.View(), HelpFont, [&](std::string_view text, const THelpFont& f) {
+    // "DEFAULT" names no installed face: the script family decides what answers it.
+    HFONT font = CreateFontA(-f.CharHeight, f.CharWidth, 0, 0, f.Weight, f.Italic, f.Underline,
+                             f.StrikeOut, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES,
+                             PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
+    HFONT previous = SelectObject(page, font);
+    const THelpColour& colour = HelpColours[f.Colour <= 6 ? f.Colour : 0];
+    // The highlight one pixel up and left, the main colour over it.
+    SetTextColor(page, colour.Highlight);
+    TextOutA(page, x - 1, y - 1, text);
+    SetTextColor(page, colour.Main);
+    TextOutA(page, x, y, text);
+    TSize size;
+    GetTextExtentPoint32A(page, text.data(), int(text.size()), &size);
+    x += size.cx;
+    SelectObject(page, previous);
+    DeleteObject(font);
+  });
+}
+
+uint16_t HelpLinesThatFit(uint16_t start) {
+  int k = start, total = 0;
+  do {
+    // The last line's own height never counts: nothing follows it on the page.
+    total = k < HelpLineCount ? total + LineHeight(k) : 381;  // past the page: done
+    ++k;
+  } while (total <= kLastBaseline - kFirstBaseline);
+  return uint16_t(k - 1 - start);
+}
+
+void RenderHelpPage(THelpCommand command) {
+  Game.Busy = true;
+  HelpFont = {};
+  TSurface pageSurface(kPageW, kPageH);
+  TCanvas page(&pageSurface);
+
+  PaintBackground(0);
+  BitBlt(&page, 0, 0, kUsedW, kUsedH, &page, 0, 0, BLACKNESS);
+  SetBkMode(&page, TRANSPARENT);
+  SetTextAlign(&page, TA_LEFT | TA_BASELINE);
+
+  // The top line is always drawn, each further one while its baseline is at most 370.
+  int line = Game.HelpTopLine, y = kFirstBaseline;
+  do {
+    DrawHelpLine(&page, uint16_t(line), y);
+    y += LineHeight(line);
+    ++line;
+  } while (y <= kLastBaseline && line <= HelpLineCount);
+
+  if (command == hcShow) {
+    SlideIn(&page);
+  } else {
+    BitBlt(BackBuffer(), kPageX, kPageY, kUsedW, kUsedH, &page, 0, 0, SRCPAINT);
+    ShowPageStrip();
+  }
+  Game.HelpShowing = true;
+  Game.Busy = false;
+}
+
+void ScrollHelp(THelpCommand command) {
+  Game.MenuPage = mpNone;
+  // Counted from the top line before the command.
+  const int f = HelpLinesThatFit(Game.HelpTopLine);
+  const int count = HelpLineCount;
+  int top = Game.HelpTopLine;
+  switch (command) {
+    case hcShow:
+      break;
+    case hcLineDown:
+      ++top;
+      if (top + f > count) top = count - f;
+      break;
+    case hcLineUp:
+      --top;
+      break;
+    case hcPageDown:
+      if (top + f > count)
+        top = count - f;
+      else
+        top += f;
+      // Left alone, page down would walk on until only the last line shows; it stops
+      // where line down stops, at the first line from which the rest fits.
+      if (top > LastTopLine()) top = std::max(LastTopLine(), int(Game.HelpTopLine));
+      break;
+    case hcPageUp:
+      top = f < top ? top - f : 1;
+      break;
+  }
+  // Never above the first line, and never past the table.
+  Game.HelpTopLine = uint16_t(std::clamp(top, 1, kHelpCapacity));
+  RenderHelpPage(command);
+  PresentPlayArea();
+}

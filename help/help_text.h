@@ -12,25 +12,37 @@ struct THelpLine {
   uint8_t Height;          // baseline to the next line's baseline, pixels
 };
 
+// The text state the codes of the markup change. One instance serves a whole page
+// render and is carried from line to line; only the render resets it.
 struct THelpFont {
-  int CharHeight = 12;
-  int CharWidth = 0;
-  int Weight = 100;
-  bool Italic = false;
-  bool Underline = false;
-  bool StrikeOut = false;
-  uint8_t Colour = 2;  // 1..6, into HelpColours
+  int CharHeight = 12;  // pixels (H)
+  int CharWidth = 0;    // pixels, 0 = the face's natural width (w)
+  int Weight = 100;     // 100 thin .. 900 heavy (W)
+  bool Italic = false;     // I toggles
+  bool Underline = false;  // U toggles
+  bool StrikeOut = false;  // no code changes it
+  uint8_t Colour = 2;      // 1..6, into HelpColours (C)
 };
 
 constexpr int kHelpCapacity = 200;
 extern THelpLine HelpLines[kHelpCapacity + 1];  // 1..200
-extern uint16_t HelpLineCount;
+extern uint16_t HelpLineCount;                  // lines 1..HelpLineCount are loaded
 
-// Runs the markup over one line: codes change font; each pending text that a bar ends is
-// handed to drawSegment (never an empty one; never the text after the last bar).
+// Runs the markup over one line, changing font as its codes say. Every pending text that
+// a bar ends is handed to drawSegment with the state of that moment (never an empty one,
+// never the text after the line's last bar). Measuring and drawing both go through here.
+// Called by DrawHelpLine for every line of a render.
 void RunHelpMarkup(std::string_view line, THelpFont& font,
                    const std::function<void(std::string_view text, const THelpFont& font)>& drawSegment);
-// Called once by FormCreate.
+
+// Called once by FormCreate: lines 1, 2, ... of the text resources up to "|ENDE|".
 void LoadHelpText();
-// The largest H value of the line's codes, 0 when it has none.
+// Where the lines come from: LoadStringA's contract (copies text id, cut to size - 1
+// characters and zero-terminated, returns the count; 0 when there is none).
+using THelpStringSource = std::function<int(unsigned id, char* buffer, int size)>;
+// LoadHelpText over any source; LoadHelpText passes LoadStringA.
+void LoadHelpTextFrom(const THelpStringSource& load);
+
+// The largest H value of the line's codes (every H code ended by its comma, in any format
+// section), 0 when it has none, 255 at most. Used by LoadHelpText.
 uint8_t MeasureHelpLine(std::string_view text);

@@ -2,15 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/gdi.h"
 
 extern const char* const DifficultyNames[5];  // 1..4
 
 // The text in white at (x - 1, y - 1), then in colour at (x, y).
+// Uses the canvas's current font, alignment and background mode.
 void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour, const char* text);
+void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour, std::string_view text);
+// The table screen into the back buffer, then to the window. Sets MenuPage to mpNone.
+// Called by "Highscore", CheckHighScore and Edit1Change.
 void ShowHighScores();
-// At the end of a game: the main menu, or a new entry and its name entry.
+// At the end of a game (EndRound, last life lost): the main menu, or a new entry and
+// its name entry.
 void CheckHighScore();
-// Enter while the name field is enabled: ends the entry and saves. Called by GameTick.
+// Enter while the name field is enabled: ends the entry and saves. Called by GameTick;
+// a failed save is raised to it after the entry has ended.
 void EndNameEntry();

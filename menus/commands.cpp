@@ -1,4 +1,122 @@
-// Placeholder until this subsystem lands: every call does nothing.
+// The mouse: dragging the title bar, held scrolling on the help page, and the command
+// behind every hotspot.
+//
+// A press runs the command of the item that the last tick's hover test found, not of
+// a fresh hit test of the press position; the position only decides the drag and the
+// help scrolling. So a stud the cursor has just entered acts only after a tick.
+#include "game/round_flow.h"
+#include "help/help_page.h"
+#include "highscores/screen.h"
+#include "menus/menu_pages.h"
 #include "shell/form.h"
-void TForm1::Image2MouseDown(TMouseButton, TShiftState, int, int) {}
-void TForm1::Image2MouseUp(TMouseButton, TShiftState, int, int) {}
+#include "shell/game_state.h"
+#include "shell/sound.h"
+#include "shell/window_handling.h"
+
+namespace {
+// One stud's command on a page: its sound is requested first, then the action runs.
+// PlaySoundEffect itself stays silent while sound is off.
+struct TPageCommand {
+  uint8_t Sound;                 // 0: none
+  void (*Action)(uint8_t item);  // nullptr: the stud does nothing
+  bool (*Enabled)();             // nullptr: always; otherwise neither sound nor action
+};
+
+void NewGameAction(uint8_t) { NewGame(); }
+void ContinueAction(uint8_t) { ContinueGame(); }
+bool GamePaused() { return Game.CanContinue; }
+void HighScoresAction(uint8_t) { ShowHighScores(); }
+void HelpAction(uint8_t) { ScrollHelp(hcShow); }  // from the line it was last left at
+void SettingsAction(uint8_t) { ShowSettingsMenu(); }
+void MainMenuAction(uint8_t) { ShowMainMenu(); }
+void CollapseAction(uint8_t) { HideWindow(hmCollapse); }
+void CloseAction(uint8_t) { Form1->Close(); }
+
+void ChooseDifficulty(uint8_t item) {
+  // Choosing the one already chosen still clicks and redraws the marks. A paused game
+  // plays on at the new difficulty: everything reads it directly.
+  if (Game.Difficulty >= 1 && Game.Difficulty <= 4) Game.MenuMarks[Game.Difficulty] = false;
+  Game.Difficulty = uint8_t(item - 3);
+  Game.MenuMarks[Game.Difficulty] = true;
+  DrawMenuMarks(2);
+}
+
+void ToggleSound(uint8_t) {
+  // The click was requested before the switch: it is heard only when sound goes off.
+  Game.SoundOn = !Game.SoundOn;
+  Game.MenuMarks[5] = Game.SoundOn;
+  DrawMenuMarks(2);
+}
+
+// By item 4..11; items 0..3 are the title bar's and never looked up here.
+const TPageCommand MainPageCommands[12] = {
+    {}, {}, {}, {},
+    /*  4 "neues Spiel"      */ {sndXtra, NewGameAction, nullptr},
+    /*  5 "weiterspielen"    */ {sndReco, ContinueAction, GamePaused},
+    /*  6 "Highscore"        */ {sndSchalter1, HighScoresAction, nullptr},
+    /*  7 "Anleitung"        */ {sndReco, HelpAction, nullptr},
+    /*  8 "Einstellungen"    */ {sndSchalter1, SettingsAction, nullptr},
+    /*  9 "verstecken (F12)" */ {sndReco, CollapseAction, nullptr},
+    /* 10 "Beenden"          */ {0, CloseAction, nullptr},
+    /* 11 (no text)          */ {0, nullptr, nullptr},
+};
+
+const TPageCommand SettingsPageCommands[12] = {
+    {}, {}, {}, {},
+    /*  4 "Training"         */ {sndSchalter2, ChooseDifficulty, nullptr},
+    /*  5 "leicht"           */ {sndSchalter2, ChooseDifficulty, nullptr},
+    /*  6 "schwer"           */ {sndSchalter2, ChooseDifficulty, nullptr},
+    /*  7 "extrem"           */ {sndSchalter2, ChooseDifficulty, nullptr},
+    /*  8 "Geräusche AN/AUS" */ {sndSchalter2, ToggleSound, nullptr},
+    /*  9 "zurück"           */ {sndSchalter1, MainMenuAction, nullptr},
+    /* 10 "verstecken (F12)" */ {sndReco, CollapseAction, nullptr},
+    /* 11 "Beenden"          */ {0, CloseAction, nullptr},
+};
+}  // namespace
+
+// X and Y are back-buffer coordinates; the button and the shift state are not looked at,
+// so any button acts.
+void TForm1::Image2MouseDown(TMouseButton, TShiftState, int x, int y) {
+  // The title bar left of the options button, and a strip along the top edge from the
+  // options button to just before the hide button. A press near the top of the options
+  // button both drags and opens the menu.
+  if ((y < 60 && x < 346) || (346 < x && x < 560 && y < 17)) BeginDrag();
+
+  // Held scrolling of the help page, repeated by GameTick until the release.
+  if (Game.HelpShowing) {
+    if (60 < y && y < 240) Game.HelpScrollHeld = hcLineUp;
+    if (y > Height() - 170) Game.HelpScrollHeld = hcLineDown;
+  }
+
+  switch (Game.HoverItem) {
+    case 1:  // refused while a reveal, a round's end or the help slide-in runs
+      if (!Game.Busy) {
+        PlaySoundEffect(sndSchalter2);
+        ShowMainMenu();
+      }
+      break;
+    case 2:
+      PlaySoundEffect(sndReco);
+      HideWindow(hmMinimise);
+      break;
+    case 3:
+      Close();
+      break;
+  }
+
+  // The page as it is now, after the title-bar button above.
+  const TPageCommand* page = Game.MenuPage == mpMain       ? MainPageCommands
+                             : Game.MenuPage == mpSettings ? SettingsPageCommands
+                                                           : nullptr;
+  const uint8_t item = Game.HoverItem;
+  if (!page || item < 4 || item > 11) return;
+  const TPageCommand& c = page[item];
+  if (!c.Action || (c.Enabled && !c.Enabled())) return;
+  if (c.Sound != 0) PlaySoundEffect(c.Sound);
+  c.Action(item);
+}
+
+void TForm1::Image2MouseUp(TMouseButton, TShiftState, int, int) {
+  Game.Dragging = false;
+  Game.HelpScrollHeld = 0;
+}

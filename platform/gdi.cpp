@@ -63,14 +63,33 @@ void TSurface::MarkDirty(const TRect& r) {
 
 namespace {
 
-// Row kernels. The restrict qualifiers let the compiler vectorise; callers guarantee
-// that source and destination rows do not overlap (same-surface copies go through a
+// Row kernels, eight pixels at a time in two 16-byte vectors (SSE2 on every x86-64, NEON
+// on ARM); the optimiser does not vectorise the plain loop at -O2. Callers guarantee that
+// source and destination rows do not overlap (same-surface copies go through a
 // temporary row).
+typedef uint32_t TVec4 __attribute__((vector_size(16)));
+
+template <class Op>
+inline void CombineRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n, Op op) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    TVec4 a0, a1, b0, b1;
+    std::memcpy(&a0, d + i, 16);
+    std::memcpy(&a1, d + i + 4, 16);
+    std::memcpy(&b0, s + i, 16);
+    std::memcpy(&b1, s + i + 4, 16);
+    a0 = op(a0, b0);
+    a1 = op(a1, b1);
+    std::memcpy(d + i, &a0, 16);
+    std::memcpy(d + i + 4, &a1, 16);
+  }
+  for (; i < n; ++i) d[i] = op(d[i], s[i]);
+}
 void OrRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
-  for (int i = 0; i < n; ++i) d[i] |= s[i];
+  CombineRow(d, s, n, [](auto a, auto b) { return a | b; });
 }
 void AndRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
-  for (int i = 0; i < n; ++i) d[i] &= s[i];
+  CombineRow(d, s, n, [](auto a, auto b) { return a & b; });
 }
 
 TSurface* SurfaceOf(HDC dc) { return dc ? dc->Surface : nullptr; }

@@ -8,14 +8,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/backends.h"
+#include "platform/cp1252.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
+
+// How often SDL pumps while the X connection stays silent.
+constexpr uint64_t IdlePumpMs = 200;
 
 uint64_t ClockNs(clockid_t clock) {
   timespec ts{};
@@ -30,40 +35,7 @@ uint64_t SplitMix64(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// Windows-1252's 0x80..0x9F; 0 where the code page leaves a byte undefined.
-const char16_t Cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string Utf8FromWindows1252(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char b : s) {
-    char32_t c = b;
-    if (b >= 0x80 && b < 0xA0) c = Cp1252High[b - 0x80] ? Cp1252High[b - 0x80] : 0xFFFD;
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
+// Error messages may come as UTF-8 (file names, system messages) or as 1252 text.
 bool IsValidUtf8(const std::string& s) {
   size_t i = 0, n = s.size();
   while (i < n) {
@@ -77,15 +49,17 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
+}  // namespace
+
 TSdlSession::TSdlSession() {
   // The window shows a software surface; without this SDL may back it with OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing the one window is a request the program answers (its close handler runs,
   // a long sequence may finish first), not a second quit event.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The window is a fixed 642 x 460 of real pixels.
+  // One window pixel is one screen pixel, whatever the desktop scale.
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
-  // A small window game has no business keeping the screen saver off or turning off
+  // A program in a small window has no business keeping the screen saver off or turning off
   // the desktop's compositor.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -201,8 +175,8 @@ bool TSdlBackend::PollEvent(TBackendEvent& e) {
   if (FPending.empty()) {
     SDL_Event s;
     if (FJustPumped) {
-      // SDL read the connection just before WaitEvent returned: taking its queue is
-      // enough, and saves a round of reads on every tick of the idle loop.
+      // WaitEvent has just taken in what the server sent: SDL's queue is enough, and
+      // the idle tick saves a round of reads.
       FJustPumped = false;
       while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Translate(s);
     } else {
@@ -219,15 +193,38 @@ void TSdlBackend::WaitEvent(uint64_t deadline) {
   while (FPending.empty()) {
     uint64_t now = Now();
     if (now >= deadline) return;
-    uint64_t left = deadline - now;
-    int timeout = left > (1u << 30) ? (1 << 30) : int(left);
     SDL_Event s;
-    if (SDL_WaitEventTimeout(&s, timeout)) {
+    // What SDL already holds: pushed by itself, or read while it waited for a reply.
+    if (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
       Translate(s);  // mouse motion and the like are taken and the wait goes on
-    } else if (Now() == now) {
-      SDL_Delay(1);  // SDL refused to wait at all: still never spin
+      continue;
     }
-    FJustPumped = true;  // SDL pumps on every wake-up before it returns
+    uint64_t left = deadline - now;
+    // While text is typed an input method may answer on its own channel (D-Bus), which
+    // only SDL's pump reads: then SDL waits and pumps on every wake-up itself.
+    if (FX11Wait.Active() && !FTextInput) {
+      // SDL still pumps now and then without being woken: it turns TERM and INT into
+      // quit requests only there.
+      if (now >= FNextPump) {
+        SDL_PumpEvents();
+        FNextPump = now + IdlePumpMs;
+        continue;
+      }
+      if (FX11Wait.Wait(int(std::min(left, FNextPump - now)))) {
+        SDL_PumpEvents();
+        FNextPump = Now() + IdlePumpMs;
+      }
+    } else {
+      int timeout = left > (1u << 30) ? (1 << 30) : int(left);
+      if (SDL_WaitEventTimeout(&s, timeout)) {
+        Translate(s);
+      } else if (Now() == now) {
+        SDL_Delay(1);  // SDL refused to wait at all: still never spin
+      }
+    }
+    // Whatever came during the wait is in SDL's queue now: the next PollEvent need
+    // not read the connection again.
+    FJustPumped = true;
   }
 }
 
@@ -246,7 +243,7 @@ void TSdlBackend::ShowError(const std::string& message) {
   // would ever close it. The message is on stderr either way.
   if (FShowingError || std::getenv("MRWUZZEL_NO_MESSAGE_BOX") != nullptr) return;
   FShowingError = true;
-  std::string text = IsValidUtf8(message) ? message : Utf8FromWindows1252(message);
+  std::string text = IsValidUtf8(message) ? message : Utf8FromCp1252(message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, FCaption.empty() ? "Error" : FCaption.c_str(),
                            text.c_str(), FCollapsed ? nullptr : FWindow);
   FShowingError = false;

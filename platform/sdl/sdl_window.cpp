@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/cp1252.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -39,10 +40,11 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y,
                              int w, int h) {
   if (FWindow) {
+    FX11Wait.Attach(nullptr);
     SDL_DestroyWindow(FWindow);
     FWindow = nullptr;
   }
-  FCaption = Utf8FromWindows1252(caption);
+  FCaption = Utf8FromCp1252(caption);
   bool collapsed = h <= 0;
   // No SDL_WINDOW_RESIZABLE: SDL then pins the size hints, so a window manager offers
   // no resizing. No SDL_WINDOW_ALLOW_HIGHDPI: one window pixel is one screen pixel.
@@ -51,6 +53,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   if (!FWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   FCollapsed = collapsed;
   FPresentFailed = false;
+  FX11Wait.Attach(FWindow);
   SetIcon(FWindow, icon);
   SetTextInput(FTextInput);
 }

@@ -8,6 +8,7 @@
 
 #include "game/ghosts.h"
 #include "game/hero.h"
+#include "game/round_flow.h"
 #include "highscores/table.h"
 #include "shell/form.h"
 #include "shell/game_state.h"
@@ -19,17 +20,13 @@ std::string ReadFile(const char* path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Play switched on directly, without a round: the clocks and steps of the tick are what
-// is looked at here (the round is the game's business).
+// A real game with the ghosts taken off the board: nothing but the countdown can end
+// the round, so the clocks of the tick are all that moves.
 void StartPlaying(uint8_t difficulty, uint16_t timeLeft = 100) {
   Game.Difficulty = difficulty;
-  Game.Level = 1;
-  Game.Lives = 3;
-  Game.SpeedBase = 2;
+  NewGame();
+  for (int i = 1; i <= 6; ++i) Ghosts[i].Colour = 0;
   Game.TimeLeft = timeLeft;
-  Game.PillsLeft = 1;  // keeps the round from counting as cleared
-  Game.MenuPage = mpNone;
-  Game.Running = true;
 }
 
 // The times at which a field changed, sampled after every virtual millisecond.
@@ -99,16 +96,16 @@ TEST(Tick, CountdownReachingZeroForcesTheStepOfThatTick) {
   StartPlaying(4, 2);
   p.RunFor(30);
   ASSERT_EQ(Game.TimeLeft, 1);
-  uint32_t stepBefore = 0;
-  // Just before the next countdown step a game step is taken; the countdown tick then
-  // forces another although only 24 ms have passed.
-  p.RunUntilTrue([&] {
-    if (Game.TimeLeft == 1) stepBefore = Game.LastGameStep;
-    return Game.TimeLeft == 0;
-  });
-  EXPECT_EQ(Game.TimeLeft, 0);
-  EXPECT_EQ(Game.LastGameStep, Game.LastSecond);
-  EXPECT_NE(Game.LastGameStep, stepBefore);
+  // Countdown and game steps share their ticks (1008 ms is 21 steps of 48): shift the
+  // game step so that the tick which brings the time to 0 has no step due of its own.
+  const uint64_t countdownTick = Game.LastSecond + uint64_t(1008) + (p.Now() - GetTickCount());
+  p.Backend().At(countdownTick - 23, [=] { Game.LastGameStep = uint32_t(countdownTick - 24); });
+  p.RunUntil(countdownTick - 1);
+  ASSERT_EQ(Game.Lives, 3);
+  p.RunFor(10);  // the time-out runs its whole sequence inside that tick
+  EXPECT_EQ(Game.Lives, 2);
+  EXPECT_EQ(Game.LastSecond, uint32_t(countdownTick));
+  EXPECT_EQ(Game.LastGameStep, uint32_t(countdownTick));
 }
 
 TEST(Tick, PowerModeEndsOnlyWhenMoreThanItsDurationHasPassed) {
@@ -120,7 +117,6 @@ TEST(Tick, PowerModeEndsOnlyWhenMoreThanItsDurationHasPassed) {
     Game.PowerStart = GetTickCount();
     Game.GhostsEaten = 3;
     Ghosts[1].Eaten = true;
-    Ghosts[1].Colour = 1;
     uint32_t start = Game.PowerStart;
     ASSERT_TRUE(p.RunUntilTrue([] { return !Game.PowerMode; }, 30000));
     uint32_t ended = GetTickCount();

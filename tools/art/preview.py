@@ -85,7 +85,7 @@ def contact_sheet(pics, out):
             sheet.paste(big, x, y + label_h)
             x += big.w + pad
         y += h + pad
-    write_png(out, sheet)
+    write_png(out, sheet, optimize=False)
 
 
 LEVEL1 = """XXo......................o
@@ -248,13 +248,13 @@ def main(argv):
     pics = {n: read_png(os.path.join(src, n)) for n in NAMES}
     contact_sheet(pics, os.path.join(out, "contact_sheet.png"))
     p = os.path.join(out, "mock_start.png")
-    write_png(p, menu_screen(pics, [4], "options"))
+    write_png(p, menu_screen(pics, [4], "options"), optimize=False)
     add_labels(p, MAIN)
     p = os.path.join(out, "mock_settings.png")
-    write_png(p, menu_screen(pics, [5, 8, 10], "close"))
+    write_png(p, menu_screen(pics, [5, 8, 10], "close"), optimize=False)
     add_labels(p, SETTINGS)
-    write_png(os.path.join(out, "mock_level1.png"), level_screen(pics, False))
-    write_png(os.path.join(out, "mock_level1_power.png"), level_screen(pics, True))
+    write_png(os.path.join(out, "mock_level1.png"), level_screen(pics, False), optimize=False)
+    write_png(os.path.join(out, "mock_level1_power.png"), level_screen(pics, True), optimize=False)
     lit = Image(640, 60)
     lit.paste(pics["title_bar.png"], 0, 0)
     lit.paste(pics["options_lit.png"], 348, 14, 0, 0, 74, 33)
@@ -263,7 +263,7 @@ def main(argv):
     both = Image(640 * 3, 60 * 3 * 2 + 8, (48, 48, 56))
     both.paste(pics["title_bar.png"].scaled(3), 0, 0)
     both.paste(lit.scaled(3), 0, 188)
-    write_png(os.path.join(out, "title_bar_unlit_lit_3x.png"), both)
+    write_png(os.path.join(out, "title_bar_unlit_lit_3x.png"), both, optimize=False)
     return 0
 
 

@@ -175,13 +175,19 @@ class Image:
         return out
 
 
-def write_png(path, img):
-    """Write an 8-bit RGB PNG. Same picture, same bytes: no time or text chunks, fixed filter choice."""
+def write_png(path, img, optimize=True):
+    """Write an 8-bit RGB PNG. Same picture, same bytes: no time or text chunks, fixed filter choice.
+
+    optimize=False skips the per-row filter search (no filter at all): for big review pictures."""
     raw = bytearray()
     stride = img.w * 3
     prev = bytearray(stride)
     for y in range(img.h):
         line = img.pix[y * stride:(y + 1) * stride]
+        if not optimize:
+            raw.append(0)
+            raw += line
+            continue
         # Pick the filter with the smallest sum of absolute bytes (the usual heuristic), deterministic.
         best = None
         for ft in range(5):
@@ -199,7 +205,7 @@ def write_png(path, img):
 
     data = b"\x89PNG\r\n\x1a\n"
     data += chunk(b"IHDR", struct.pack(">IIBBBBB", img.w, img.h, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9 if optimize else 6))
     data += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(data)

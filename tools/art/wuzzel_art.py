@@ -27,8 +27,8 @@ BLACK = (0, 0, 0)
 
 HERO_LIGHT = (255, 248, 176)
 HERO_BASE = (255, 212, 20)
-HERO_SHADE = (222, 128, 0)
-HERO_DEEP = (160, 72, 0)
+HERO_SHADE = (240, 156, 0)
+HERO_DEEP = (196, 100, 0)
 HERO_LINE = (84, 34, 0)
 
 BOX = (10, 12, 38)            # inside of the counter boxes = digit background = empty digit cell
@@ -88,7 +88,7 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
         return BLACK, 0.0
     nx, ny = (px - cx) / R, (py - cy) / R
     diff, spec = sphere_shade(nx, ny)
-    body = ramp([(0.0, HERO_DEEP), (0.35, HERO_SHADE), (0.72, HERO_BASE), (1.0, HERO_LIGHT)], diff ** 1.1)
+    body = ramp([(0.0, HERO_DEEP), (0.22, HERO_SHADE), (0.55, HERO_BASE), (1.0, HERO_LIGHT)], diff ** 0.8)
     body = mix(body, (255, 255, 235), spec * 0.9)
     # The inside of the open mouth gets a dark rim so the jaw reads as a cut, not a missing slice.
     c = body
@@ -125,7 +125,7 @@ def draw_hero(img, ox, oy, size, facing, mouth_deg, bg=None):
     """Draw the hero into the size × size square at (ox, oy), over bg (a function) or black."""
     R = size / 2.0 - 0.55
     cx, cy = ox + size / 2.0, oy + size / 2.0
-    line_w = 0.9 if size <= 24 else 1.5
+    line_w = 0.8 if size <= 24 else 1.5
     for y in range(oy, oy + size):
         for x in range(ox, ox + size):
             c, a = hero_pixel(x + 0.5, y + 0.5, cx, cy, R, facing, mouth_deg, line_w)
@@ -158,8 +158,8 @@ SCARED = ((255, 255, 255), (206, 214, 255), (70, 80, 170))
 def ghost_sdf(x, y, frame):
     """Dome, straight sides and a scalloped hem whose feet shift between the two frames."""
     cx, top_r = 7.0, 6.45
-    dome = sd_circle(x, y, cx, 7.3, top_r)
-    body = sd_box(x, y, cx - top_r, 7.3, cx + top_r, 18.2)
+    dome = sd_circle(x, y, cx, 7.7, top_r)       # top at y 1.25: row 0 stays black
+    body = sd_box(x, y, cx - top_r, 7.7, cx + top_r, 18.2)
     if frame == 0:
         feet = [(2.55, 2.3), (7.0, 2.3), (11.45, 2.3)]
     else:
@@ -172,7 +172,7 @@ def ghost_sdf(x, y, frame):
 
 def ghost_eyes(c, x, y, look, pupil=(24, 40, 200)):
     for ex in (4.2, 9.8):
-        ey = 8.3
+        ey = 8.6
         de = sd_ellipse(x, y, ex, ey, 2.35, 2.9)
         c = mix(c, (250, 250, 255), cover(de))
         dp = sd_circle(x, y, ex + look[0], ey + look[1], 1.35)
@@ -197,7 +197,7 @@ def make_ghosts():
                         light, base, dark = GHOST_COLOURS[k // 2] if k < 10 else SCARED
                         # A cylinder lit from the left with a rounder light on the dome.
                         nx = (px - 7.0) / 6.45
-                        ny = min(0.0, (py - 7.3) / 6.45)
+                        ny = min(0.0, (py - 7.7) / 6.45)
                         diff, spec = sphere_shade(clamp(nx, -0.98, 0.98) * 0.9, ny * 0.9)
                         body = ramp([(0.0, dark), (0.45, mix(dark, base, 0.7)), (0.75, base), (1.0, light)],
                                     diff ** 1.2)
@@ -208,7 +208,7 @@ def make_ghosts():
                         else:
                             # frightened: small dark eyes and a wobbly mouth
                             for ex in (4.6, 9.4):
-                                body = mix(body, (40, 40, 150), cover(sd_circle(px, py, ex, 8.0, 1.35)))
+                                body = mix(body, (40, 40, 150), cover(sd_circle(px, py, ex, 8.3, 1.35)))
                             wob = 13.6 + 1.0 * math.cos((px - 1.5) * math.pi / 1.75 + frame * math.pi)
                             if 1.6 < px < 12.4:
                                 body = mix(body, (210, 30, 60), clamp(1.35 - abs(py - wob)))
@@ -325,14 +325,14 @@ def make_score_labels():
     for k in range(6):
         text = "%d00" % (k + 1)
         st, w = layout(text, spacing=2.0)
-        sx, sy = 1.3, 1.75
+        sx, sy = 1.16, 1.75           # "600" keeps a black column on either side
         ox = 37 * k + (36.0 - w * sx) / 2.0
         base = 14.5 + 10 * sy / 2.0
         strokes = transform(subdivide(st, 0.8), linear(sx, sy, ox, base))
         fill = (lambda y0, y1: lambda x, y: ramp([(0.0, (255, 255, 236)), (0.45, (255, 236, 90)),
                                                   (1.0, (255, 132, 0))], (y + 0.5 - y0) / (y1 - y0)))(
             base - 10 * sy - 1.5, base + 1.5)
-        text_fx(img, strokes, 3.0, fill, outline=(150, 18, 0), outline_w=1.2)
+        text_fx(img, strokes, 2.9, fill, outline=(150, 18, 0), outline_w=1.1)
     # keep every cell's spacing column black
     for k in range(5):
         for y in range(29):
@@ -416,10 +416,10 @@ def make_panel(bg):
             px, py = x + 0.5, y + 0.5
             c = bg.get((x + ox) % 64, (y + oy) % 64)
             # soft shadow of the ring and its studs, falling to the lower right
-            ds = ring_sdf(px - 3.0, py - 4.0)
+            ds = ring_sdf(px - 2.0, py - 3.0)
             for sx, sy in STUDS:
-                ds = min(ds, sd_circle(px - 3.0, py - 4.0, sx + 0.5, sy + 0.5, SOCKET_R))
-            sh = 1.0 - smoothstep(-2.0, 3.5, ds)
+                ds = min(ds, sd_circle(px - 2.0, py - 3.0, sx + 0.5, sy + 0.5, SOCKET_R))
+            sh = 1.0 - smoothstep(-2.0, 2.0, ds)
             if sh > 0:
                 c = mix(c, (4, 2, 10), sh * 0.62)
             d = ring_sdf(px, py)
@@ -614,15 +614,31 @@ def _counter_boxes(img):
 
 
 def _rails(img):
-    """Engraved double grooves that carry the eye from the counters to the buttons."""
-    for xa, xb in ((306, 340), (430, 552)):
+    """Engraved channels from the counters to the buttons, with a trail of pills lying in them."""
+    for xa, xb in ((306, 341), (430, 553)):
         for x in range(xa, xb):
-            fade = min(1.0, (x - xa) / 6.0, (xb - 1 - x) / 6.0)
-            for y, c, a in ((27, (10, 10, 34), 0.7), (28, (90, 100, 200), 0.35),
-                            (32, (10, 10, 34), 0.7), (33, (90, 100, 200), 0.35)):
+            fade = min(1.0, (x - xa) / 4.0, (xb - 1 - x) / 4.0)
+            for y, c, a in ((26, (8, 8, 30), 0.75), (27, (14, 16, 50), 0.5), (28, (16, 18, 56), 0.45),
+                            (29, (16, 18, 56), 0.45), (30, (16, 18, 56), 0.45), (31, (16, 18, 56), 0.45),
+                            (32, (16, 18, 56), 0.45), (33, (16, 18, 56), 0.45),
+                            (34, (110, 120, 220), 0.45)):
                 img.blend(x, y, c, a * fade)
+        for k in range((xb - xa - 6) // 10 + 1):
+            _pill(img, xa + 6.5 + 10 * k, 30.5)
     for rx in (303.5, 343.5, 426.5, 555.5):
         _rivet(img, rx, 30.5)
+
+
+def _pill(img, cx, cy, r=1.9):
+    for y in range(int(cy) - 3, int(cy) + 4):
+        for x in range(int(cx) - 3, int(cx) + 4):
+            px, py = x + 0.5, y + 0.5
+            d = sd_circle(px, py, cx, cy, r)
+            if d < 0.5:
+                diff, spec = sphere_shade((px - cx) / r * 0.8, (py - cy) / r * 0.8)
+                c = mix(ramp([(0.0, (176, 110, 80)), (0.6, (255, 196, 160)), (1.0, (255, 236, 214))], diff),
+                        (255, 255, 255), spec)
+                img.blend(x, y, c, cover(d))
 
 
 def _rivet(img, cx, cy):
