@@ -84,7 +84,7 @@ TEST(Startup, TitleBarBlackStripAndBackground) {
       if (x < 40 || y > 330) ASSERT_EQ(p.BackBufferPixel(x, y), Tile(x, y - 65)) << x << "," << y;
   for (int y = 0; y < 300; y += 4)
     for (int x = 0; x < 300; x += 4)
-      if (x < 35 || x > 265 || y < 20 || y > 280) {  // the panel's edges, clear of any text
+      if (y < 20 || y > 280) {  // above and below the studs, clear of any item text
         ASSERT_EQ(p.BackBufferPixel(160 + x, 98 + y), TProgram::PicturePixel(14, x, y));
       }
 }
