@@ -7,20 +7,22 @@
 #include "help/help_page.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/toolkit.h"
 #include "shell/form.h"
 #include "shell/game_state.h"
 #include "shell/window.h"
 
+// Main colour, then the highlight drawn one pixel up and left of it.
 const THelpColour HelpColours[7] = {
     {0, 0},
-    {RGB(128, 128, 128), RGB(255, 255, 255)},  // 1 grey on white
-    {RGB(255, 255, 255), RGB(0, 0, 0)},        // 2 white on black
-    {RGB(0, 128, 128), RGB(0, 255, 255)},      // 3 teal on cyan
-    {RGB(128, 128, 0), RGB(255, 255, 0)},      // 4 olive on yellow
-    {RGB(0, 128, 0), RGB(0, 255, 0)},          // 5 green on lime
-    {RGB(128, 0, 0), RGB(255, 0, 0)},          // 6 maroon on red
+    {RGB(128, 128, 128), RGB(255, 255, 255)},  // 1 grey, white
+    {RGB(255, 255, 255), RGB(0, 0, 0)},        // 2 white, black: no highlight once ORed
+    {RGB(0, 128, 128), RGB(0, 255, 255)},      // 3 teal, cyan
+    {RGB(128, 128, 0), RGB(255, 255, 0)},      // 4 olive, yellow
+    {RGB(0, 128, 0), RGB(0, 255, 0)},          // 5 green, lime
+    {RGB(128, 0, 0), RGB(255, 0, 0)},          // 6 maroon, red
 };
 
 THelpFont HelpFont;
@@ -32,9 +34,18 @@ namespace {
 constexpr int kPageW = 630, kPageH = 420;
 constexpr int kUsedW = 620, kUsedH = 380;
 constexpr int kPageX = 10, kPageY = 70;
-constexpr int kBandW = 630;                   // the strip of the back buffer the page covers
+constexpr int kBandW = 630;  // the strip of the back buffer the page covers
 constexpr int kFirstBaseline = 30, kLastBaseline = 370;
-constexpr int kFrameMs = 26;                  // shortest frame of the slide-in
+constexpr int kFrameMs = 26;  // shortest frame of the slide-in
+
+// An off-screen picture with its drawing state, made for one render and freed after it.
+struct TOffscreen {
+  TSurface Bitmap;
+  TCanvas Canvas{&Bitmap};
+  TOffscreen(int w, int h) : Bitmap(w, h) {}
+  TOffscreen(const TOffscreen&) = delete;
+  TOffscreen& operator=(const TOffscreen&) = delete;
+};
 
 uint8_t LineHeight(int line) {
   return line >= 1 && line <= kHelpCapacity ? HelpLines[line].Height : 0;
@@ -53,16 +64,15 @@ void ShowPageStrip() { BitBlt(FormCanvas(), 3, 3 + kPageY, kBandW, kUsedH, BackB
 
 // The page enters from the right and slows down: c grows by 530 div d with d rising by
 // 2, i.e. 53, 44, 37, 33, 29 ... pixels, 47 frames of at least 26 ms until c = 620.
-void SlideIn(HDC page) {
-  TSurface behindSurface(kBandW, kUsedH);
-  TCanvas behind(&behindSurface);
-  BitBlt(&behind, 0, 0, kBandW, kUsedH, BackBuffer(), 0, kPageY, SRCCOPY);
+// slideBuffer holds the background behind the page.
+void SlideIn(HDC page, HDC slideBuffer) {
+  BitBlt(slideBuffer, 0, 0, kBandW, kUsedH, BackBuffer(), 0, kPageY, SRCCOPY);
   int c = 0, d = 10;
   do {
     const uint32_t t0 = GetTickCount();
     c = std::min(c + 530 / d, kUsedW);
     if (d < 530) d += 2;
-    BitBlt(BackBuffer(), 0, kPageY, kBandW, kUsedH, &behind, 0, 0, SRCCOPY);
+    BitBlt(BackBuffer(), 0, kPageY, kBandW, kUsedH, slideBuffer, 0, 0, SRCCOPY);
     BitBlt(BackBuffer(), kBandW - c, kPageY, c, kUsedH, page, 0, 0, SRCPAINT);
     ShowPageStrip();
     // Timer ticks and mouse presses run nested meanwhile; Busy keeps them harmless.
@@ -101,33 +111,35 @@ uint16_t HelpLinesThatFit(uint16_t start) {
     // The last line's own height never counts: nothing follows it on the page.
     total = k < HelpLineCount ? total + LineHeight(k) : 381;  // past the page: done
     ++k;
-  } while (total <= kLastBaseline - kFirstBaseline);
+  } while (total <= kLastBaseline - kFirstBaseline);  // 340: the room below the first line
   return uint16_t(k - 1 - start);
 }
 
 void RenderHelpPage(THelpCommand command) {
   Game.Busy = true;
   HelpFont = {};
-  TSurface pageSurface(kPageW, kPageH);
-  TCanvas page(&pageSurface);
+  TOffscreen HelpPage(kPageW, kPageH);
+  std::optional<TOffscreen> SlideBuffer;
+  if (command == hcShow) SlideBuffer.emplace(kBandW, kUsedH);
+  HDC page = &HelpPage.Canvas;
 
   PaintBackground(0);
-  BitBlt(&page, 0, 0, kUsedW, kUsedH, &page, 0, 0, BLACKNESS);
-  SetBkMode(&page, TRANSPARENT);
-  SetTextAlign(&page, TA_LEFT | TA_BASELINE);
+  BitBlt(page, 0, 0, kUsedW, kUsedH, page, 0, 0, BLACKNESS);
+  SetBkMode(page, TRANSPARENT);
+  SetTextAlign(page, TA_LEFT | TA_BASELINE);
 
   // The top line is always drawn, each further one while its baseline is at most 370.
   int line = Game.HelpTopLine, y = kFirstBaseline;
   do {
-    DrawHelpLine(&page, uint16_t(line), y);
+    DrawHelpLine(page, uint16_t(line), y);
     y += LineHeight(line);
     ++line;
   } while (y <= kLastBaseline && line <= HelpLineCount);
 
-  if (command == hcShow) {
-    SlideIn(&page);
+  if (SlideBuffer) {
+    SlideIn(page, &SlideBuffer->Canvas);
   } else {
-    BitBlt(BackBuffer(), kPageX, kPageY, kUsedW, kUsedH, &page, 0, 0, SRCPAINT);
+    BitBlt(BackBuffer(), kPageX, kPageY, kUsedW, kUsedH, page, 0, 0, SRCPAINT);
     ShowPageStrip();
   }
   Game.HelpShowing = true;

@@ -50,7 +50,7 @@ constexpr double kShear = 0.21;
 // Pixel sizes beyond this are cut down: a glyph of that size is already a megabyte.
 constexpr int kMaxPpem = 1024;
 // A face name that no configuration mentions, to tell a configured alias from the
-// fallbacks fontconfig appends to every name.
+// fallback fontconfig appends to every name.
 constexpr const char* kSentinel = "mrwuzzel-no-such-family";
 
 struct TRequestKey {
@@ -71,6 +71,7 @@ struct TRequestHash {
   }
 };
 
+using TMatchKey = std::tuple<std::string, int /*fontconfig weight*/, bool /*italic*/, bool /*script*/>;
 using TSetKey = std::tuple<const TFaceEntry*, int /*ppem*/, int32_t /*scale*/, int32_t /*shear*/, bool>;
 
 struct TFontSystem {
@@ -81,9 +82,10 @@ struct TFontSystem {
   bool NoticeShown = false;
 
   std::map<std::pair<std::string, int>, std::shared_ptr<TFaceEntry>> Faces;
+  std::map<TMatchKey, std::shared_ptr<TFaceEntry>> Matches;
   std::map<TSetKey, std::shared_ptr<TGlyphSet>> Sets;
   std::unordered_map<TRequestKey, std::shared_ptr<TFontEntry>, TRequestHash> Requests;
-  std::unordered_map<std::string, std::vector<std::string>> Aliases;
+  std::unordered_map<std::string, bool> Known;  // face names the configuration knows
   std::shared_ptr<TFontEntry> Stock;
 
   // Handle slots, recycled through a free list and never returned to the heap.
@@ -126,37 +128,53 @@ bool SameFamily(const char* a, const char* b) {
   }
 }
 
-// The families the configuration puts in for this name in particular (the metric and
-// style aliases such as Verdana or "MS Sans Serif"), as opposed to the generic fallback
-// every unknown name gets. A second family after the name marks where the name's own
-// substitutions end.
-const std::vector<std::string>& ConfiguredAliases(const std::string& name) {
-  TFontSystem& s = System();
-  auto it = s.Aliases.find(name);
-  if (it != s.Aliases.end()) return it->second;
-  std::vector<std::string> out;
+// The family names of a pattern after the configuration's substitutions.
+std::vector<std::string> SubstitutedFamilies(const char* first, const char* second) {
   FcPattern* p = FcPatternCreate();
-  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSentinel));
-  FcConfigSubstitute(s.Config, p, FcMatchPattern);
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(first));
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(second));
+  FcConfigSubstitute(System().Config, p, FcMatchPattern);
+  std::vector<std::string> out;
   FcChar8* f = nullptr;
-  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i) {
-    const char* fam = reinterpret_cast<const char*>(f);
-    if (SameFamily(fam, kSentinel)) break;
-    if (!SameFamily(fam, name.c_str())) out.emplace_back(fam);
-  }
+  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i)
+    out.emplace_back(reinterpret_cast<const char*>(f));
   FcPatternDestroy(p);
-  return s.Aliases.emplace(name, std::move(out)).first->second;
+  return out;
 }
 
-FcPattern* Match(const std::vector<const char*>& families, int fcWeight, bool italic, double px) {
+// Does the configuration know this name: an alias put in right after it (metric and
+// style substitutes such as "Comic Sans MS"), or a generic family it belongs to (Verdana
+// and "MS Sans Serif" are sans-serif faces)? Unknown names such as "DEFAULT" only get the
+// fallback that every name gets. Two probes show it: after a name that no rule knows,
+// anything put in before the second family belongs to the name; and a generic family
+// given as the second one stops the fallback, so another generic family can only come
+// from the name.
+bool KnownToConfiguration(const std::string& name) {
+  TFontSystem& s = System();
+  if (auto it = s.Known.find(name); it != s.Known.end()) return it->second;
+  bool known = false;
+  const std::vector<std::string> aliased = SubstitutedFamilies(name.c_str(), kSentinel);
+  for (const std::string& f : aliased) {
+    if (SameFamily(f.c_str(), kSentinel)) break;
+    if (!SameFamily(f.c_str(), name.c_str())) known = true;
+  }
+  static const char* const kGeneric[] = {"sans-serif", "serif", "monospace", "cursive", "fantasy"};
+  for (const char* probe : {"serif", "monospace"}) {
+    for (const std::string& f : SubstitutedFamilies(name.c_str(), probe))
+      for (const char* g : kGeneric)
+        if (!SameFamily(g, probe) && SameFamily(f.c_str(), g)) known = true;
+  }
+  s.Known.emplace(name, known);
+  return known;
+}
+
+FcPattern* Match(const std::vector<const char*>& families, int fcWeight, bool italic) {
   TFontSystem& s = System();
   FcPattern* p = FcPatternCreate();
   for (const char* f : families)
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(f));
   FcPatternAddInteger(p, FC_WEIGHT, fcWeight);
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddDouble(p, FC_PIXEL_SIZE, px);
   FcPatternAddBool(p, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(s.Config, p, FcMatchPattern);
   FcDefaultSubstitute(p);
@@ -171,19 +189,14 @@ FcPattern* Match(const std::vector<const char*>& families, int fcWeight, bool it
   return m;
 }
 
-// Does the matched font answer the asked name: the family itself (any of its names) or
-// one the configuration substitutes for it?
+// Does the matched font answer the asked name: the family itself (any of its names), or
+// whatever the configuration gives for a name it knows?
 bool Answers(FcPattern* m, const std::string& name) {
   if (name.empty()) return false;
   FcChar8* f = nullptr;
-  const std::vector<std::string>& aliases = ConfiguredAliases(name);
-  for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &f) == FcResultMatch; ++i) {
-    const char* fam = reinterpret_cast<const char*>(f);
-    if (SameFamily(fam, name.c_str())) return true;
-    for (const std::string& a : aliases)
-      if (SameFamily(fam, a.c_str())) return true;
-  }
-  return false;
+  for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &f) == FcResultMatch; ++i)
+    if (SameFamily(reinterpret_cast<const char*>(f), name.c_str())) return true;
+  return KnownToConfiguration(name);
 }
 
 std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
@@ -302,26 +315,36 @@ std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TFaceEntry>& face, 
   return g;
 }
 
-std::shared_ptr<TFontEntry> Resolve(const TRequestKey& k) {
+// The face for a request. Scalable faces do not depend on the size, so the answer is
+// kept per name, weight, slant and family, and a new size of a known request costs no
+// fontconfig match.
+std::shared_ptr<TFaceEntry> MatchFace(const TRequestKey& k) {
   TFontSystem& s = System();
+  if (!s.FontconfigOk || !s.Library) return nullptr;
+  const int fcWeight = FcWeightFromOpenType(k.Weight);
+  TMatchKey key{k.Face, fcWeight, k.Italic, k.Script};
+  if (auto it = s.Matches.find(key); it != s.Matches.end()) return it->second;
+  FcPattern* m = Match({k.Face.c_str()}, fcWeight, k.Italic);
+  if (m && !Answers(m, k.Face) && k.Script) {
+    // A name that matches nothing, in the script family: a casual handwriting face.
+    FcPatternDestroy(m);
+    m = Match({k.Face.c_str(), "Comic Neue", "cursive"}, fcWeight, k.Italic);
+  }
+  // Otherwise fontconfig's own fallback for an unknown name is the sans face.
+  std::shared_ptr<TFaceEntry> face = m ? OpenFace(m) : nullptr;
+  if (m) FcPatternDestroy(m);
+  if (s.Matches.size() > 4096) s.Matches.clear();
+  s.Matches.emplace(std::move(key), face);
+  return face;
+}
+
+std::shared_ptr<TFontEntry> Resolve(const TRequestKey& k) {
   auto entry = std::make_shared<TFontEntry>();
   entry->Underline = k.Underline;
   entry->StrikeOut = k.StrikeOut;
   const int asked = k.Height == 0 ? 12 : std::min(std::abs(k.Height), kMaxPpem);
 
-  FcPattern* m = nullptr;
-  if (s.FontconfigOk && s.Library) {
-    const int fcWeight = FcWeightFromOpenType(k.Weight);
-    m = Match({k.Face.c_str()}, fcWeight, k.Italic, asked);
-    if (m && !Answers(m, k.Face) && k.Script) {
-      // A name that matches nothing, in the script family: a casual handwriting face.
-      FcPatternDestroy(m);
-      m = Match({k.Face.c_str(), "Comic Neue", "cursive"}, fcWeight, k.Italic, asked);
-    }
-    // Otherwise fontconfig's own fallback for an unknown name is the sans face.
-  }
-  std::shared_ptr<TFaceEntry> face = m ? OpenFace(m) : nullptr;
-  if (m) FcPatternDestroy(m);
+  std::shared_ptr<TFaceEntry> face = MatchFace(k);
   if (!face) {
     ShowMissingFontsNotice();
     entry->Glyphs = EmptySet(asked);
@@ -464,7 +487,8 @@ void ResetFontCaches() {
   TFontSystem& s = System();
   s.Stock.reset();
   s.Requests.clear();
-  s.Aliases.clear();
+  s.Known.clear();
+  s.Matches.clear();
   s.Sets.clear();
   s.Faces.clear();
 }

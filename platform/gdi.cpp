@@ -359,13 +359,14 @@ COLORREF SetTextColor(HDC dc, COLORREF c) {
 
 namespace {
 
-// Blends the text colour over d with coverage a (0..255).
-inline uint32_t Blend(uint32_t d, uint32_t c, unsigned a) {
-  unsigned na = 255 - a;
-  unsigned r = (((c >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * na + 127) / 255;
-  unsigned g = (((c >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127) / 255;
-  unsigned b = ((c & 0xFF) * a + (d & 0xFF) * na + 127) / 255;
-  return (r << 16) | (g << 8) | b;
+// Blends the text colour c over d with coverage a (0..255): red and blue in one word,
+// green in another, weights out of 256 so that full coverage gives c exactly and none
+// leaves d.
+inline uint32_t Blend(uint32_t d, uint32_t c, uint32_t a) {
+  const uint32_t w = a + (a >> 7), nw = 256 - w;
+  const uint32_t rb = ((d & 0xFF00FFu) * nw + (c & 0xFF00FFu) * w) >> 8;
+  const uint32_t g = ((d & 0x00FF00u) * nw + (c & 0x00FF00u) * w) >> 8;
+  return (rb & 0xFF00FFu) | (g & 0x00FF00u);
 }
 
 int TextWidth(TFontEntry& f, const uint8_t* t, int n) {
@@ -431,13 +432,7 @@ void TextOutA(HDC dc, int x, int y, const char* text, int length) {
     for (int yy = box.Y; yy < box.Y + box.H; ++yy) {
       const uint8_t* a = cov + size_t(yy - gy) * size_t(g.Width) + size_t(box.X - gx);
       uint32_t* d = s.Row(yy) + box.X;
-      for (int xx = 0; xx < box.W; ++xx) {
-        unsigned v = a[xx];
-        if (v == 255)
-          d[xx] = colour;
-        else if (v != 0)
-          d[xx] = Blend(d[xx], colour, v);
-      }
+      for (int xx = 0; xx < box.W; ++xx) d[xx] = Blend(d[xx], colour, a[xx]);
     }
     drawn = UnionRect(drawn, box);
   }

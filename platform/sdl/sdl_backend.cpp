@@ -202,7 +202,7 @@ void TSdlBackend::WaitEvent(uint64_t deadline) {
     uint64_t left = deadline - now;
     // While text is typed an input method may answer on its own channel (D-Bus), which
     // only SDL's pump reads: then SDL waits and pumps on every wake-up itself.
-    if (FX11Wait.Active() && !FTextInput) {
+    if (FX11Wait.Active() && !FTextInput && !getenv("TMP_NO_OWN_WAIT")) {
       // SDL still pumps now and then without being woken: it turns TERM and INT into
       // quit requests only there.
       if (now >= FNextPump) {

@@ -65,12 +65,10 @@ Picture load(const std::string& name) {
 
 // Each picture is decoded once for the whole run.
 const Picture& pic(const std::string& name) {
-    static std::array<std::pair<std::string, Picture>, 11> cache;
-    static int used = 0;
-    for (int i = 0; i < used; ++i)
-        if (cache[i].first == name) return cache[i].second;
-    cache[used] = {name, load(name)};
-    return cache[used++].second;
+    static std::map<std::string, Picture> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, load(name)).first;
+    return it->second;
 }
 
 // Shorthand for "every pixel of this rectangle is black", with the first offender in the message.

@@ -68,10 +68,16 @@ GLYPHS = {
 }
 
 
+# Pairs that sit too far apart with plain advances.
+KERNING = {("r", "."): -1.3, ("r", "a"): -0.4, ("r", "e"): -0.4, ("r", "o"): -0.4}
+
+
 def layout(text, spacing=2.2, space=None):
     """Strokes of a line of text in glyph units, left end at x 0, and its advance width."""
     strokes, x = [], 0.0
     for i, ch in enumerate(text):
+        if i > 0:
+            x += KERNING.get((text[i - 1], ch), 0.0)
         w, glyph = GLYPHS[ch]
         if ch == " " and space is not None:
             w = space

@@ -26,16 +26,16 @@ FONT = {
     "a": ".....|.....|.###.|....#|.####|#...#|.####", "b": "#....|#....|####.|#...#|#...#|#...#|####.",
     "c": ".....|.....|.####|#....|#....|#....|.####", "d": "....#|....#|.####|#...#|#...#|#...#|.####",
     "e": ".....|.....|.###.|#...#|#####|#....|.###.", "f": "..##.|.#...|####.|.#...|.#...|.#...|.#...",
-    "g": ".....|.####|#...#|#...#|.####|....#|.###.", "h": "#....|#....|####.|#...#|#...#|#...#|#...#",
+    "g": ".....|.....|.####|#...#|.####|....#|.###.", "h": "#....|#....|####.|#...#|#...#|#...#|#...#",
     "i": "..#..|.....|.##..|..#..|..#..|..#..|.###.", "j": "...#.|.....|..##.|...#.|...#.|#..#.|.##..",
     "k": "#....|#....|#..#.|#.#..|##...|#.#..|#..#.", "l": ".##..|..#..|..#..|..#..|..#..|..#..|.###.",
     "m": ".....|.....|##.#.|#.#.#|#.#.#|#.#.#|#.#.#", "n": ".....|.....|####.|#...#|#...#|#...#|#...#",
     "o": ".....|.....|.###.|#...#|#...#|#...#|.###.", "p": ".....|####.|#...#|#...#|####.|#....|#....",
-    "q": ".....|.####|#...#|#...#|.####|....#|....#", "r": ".....|.....|#.##.|##..#|#....|#....|#....",
+    "q": ".....|.....|.####|#...#|.####|....#|....#", "r": ".....|.....|#.##.|##..#|#....|#....|#....",
     "s": ".....|.....|.####|#....|.###.|....#|####.", "t": ".#...|.#...|####.|.#...|.#...|.#..#|..##.",
     "u": ".....|.....|#...#|#...#|#...#|#..##|.##.#", "v": ".....|.....|#...#|#...#|#...#|.#.#.|..#..",
     "w": ".....|.....|#...#|#...#|#.#.#|#.#.#|.#.#.", "x": ".....|.....|#...#|.#.#.|..#..|.#.#.|#...#",
-    "y": ".....|#...#|#...#|#...#|.####|....#|.###.", "z": ".....|.....|#####|...#.|..#..|.#...|#####",
+    "y": ".....|.....|#...#|#...#|.####|....#|.###.", "z": ".....|.....|#####|...#.|..#..|.#...|#####",
     "0": ".###.|#...#|#..##|#.#.#|##..#|#...#|.###.", "1": "..#..|.##..|..#..|..#..|..#..|..#..|.###.",
     "2": ".###.|#...#|....#|...#.|..#..|.#...|#####", "3": "####.|....#|....#|.###.|....#|....#|####.",
     "4": "...#.|..##.|.#.#.|#..#.|#####|...#.|...#.", "5": "#####|#....|####.|....#|....#|#...#|.###.",
@@ -242,6 +242,57 @@ def level_screen(pics, power):
     return buf
 
 
+COMIC = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf"
+SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def convert_draw(path, ops):
+    conv = "/usr/bin/convert"
+    if os.path.exists(conv) and os.path.exists(COMIC):
+        subprocess.run([conv, path] + ops + [path], check=False)
+
+
+def highscore_screen(pics, path):
+    buf = play_area(pics)
+    buf.paste(pics["menu_panel.png"], 160, 98)
+    write_png(path, buf, optimize=False)
+    ops = ["-font", COMIC, "-pointsize", "30", "-fill", "#808000", "-annotate", "+25+112", "Highscore - DIE TOP 10",
+           "-fill", "#ffff00", "-annotate", "+30+112", "Highscore - DIE TOP 10",
+           "-font", SANS, "-pointsize", "15", "-fill", "#ffffff", "-annotate", "+34+145",
+           "Name                              Punkte                       Modus"]
+    names = ["Wuzzelkönig", "Pillenfan", "Geisterjäger", "Anna", "Bert", "Caro", "Didi", "Egon", "Fritzi", "Gabi"]
+    for i, n in enumerate(names, 1):
+        y = 140 + 25 * i + 18
+        ops += ["-font", COMIC, "-pointsize", "22", "-fill", "#ffffff", "-annotate", "+56+%d" % (y - 1), n,
+                "-fill", "#00ff00", "-annotate", "+57+%d" % y, n,
+                "-fill", "#00ffff", "-annotate", "+300+%d" % y, str(20000 - 1700 * i),
+                "-fill", "#ff00ff", "-annotate", "+480+%d" % y, ["extrem", "schwer", "leicht"][i % 3]]
+    convert_draw(path, ops)
+
+
+def help_screen(pics, path):
+    """The help page: lines drawn on black, then ORed over background and panel at (10, 70)."""
+    buf = play_area(pics)
+    buf.paste(pics["menu_panel.png"], 160, 98)
+    page = os.path.join(os.path.dirname(path), "_help_page.png")
+    write_png(page, Image(620, 380), optimize=False)
+    lines = [("#ffff00", 20, "Anleitung"), ("#ffffff", 13, "Friss alle Pillen, bevor die Zeit abläuft, und lass"),
+             ("#ffffff", 13, "dich nicht von den Geistern erwischen."), ("#00ffff", 13, "Die Pfeiltasten steuern mr. Wuzzel."),
+             ("#808080", 13, "Eine blinkende Kraftpille dreht die Jagd um: dann kannst"),
+             ("#808080", 13, "du die Geister fressen - 100, 200, 300 Punkte ..."), ("#008000", 13, "Training: keine Uhr."),
+             ("#800000", 13, "extrem: schnelle Geister, kurze Kraft."), ("#008080", 13, "F12 versteckt das Fenster sofort."),
+             ("#ffffff", 13, "Viel Spaß!")]
+    ops, y = ["-font", COMIC], 30
+    for col, size, t in lines:
+        ops += ["-pointsize", str(size), "-fill", col, "-annotate", "+20+%d" % y, t]
+        y += 34
+    convert_draw(page, ops)
+    if os.path.exists(page):
+        buf.paste(read_png(page), 10, 70, op="or")
+        os.remove(page)
+    write_png(path, buf, optimize=False)
+
+
 def main(argv):
     src, out = argv[1], argv[2]
     os.makedirs(out, exist_ok=True)
@@ -255,6 +306,8 @@ def main(argv):
     add_labels(p, SETTINGS)
     write_png(os.path.join(out, "mock_level1.png"), level_screen(pics, False), optimize=False)
     write_png(os.path.join(out, "mock_level1_power.png"), level_screen(pics, True), optimize=False)
+    highscore_screen(pics, os.path.join(out, "mock_highscores.png"))
+    help_screen(pics, os.path.join(out, "mock_help.png"))
     lit = Image(640, 60)
     lit.paste(pics["title_bar.png"], 0, 0)
     lit.paste(pics["options_lit.png"], 348, 14, 0, 0, 74, 33)

@@ -90,7 +90,6 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
     diff, spec = sphere_shade(nx, ny)
     body = ramp([(0.0, HERO_DEEP), (0.22, HERO_SHADE), (0.55, HERO_BASE), (1.0, HERO_LIGHT)], diff ** 0.8)
     body = mix(body, (255, 255, 235), spec * 0.9)
-    # The inside of the open mouth gets a dark rim so the jaw reads as a cut, not a missing slice.
     c = body
     # Eyes: profile (one eye) when moving sideways, two when moving up or down.
     # Moving up he shows the back of his head, so no eyes then.
@@ -116,7 +115,7 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
             if R > 14:
                 dg = sd_circle(px, py, pxc - pr * 0.35, pyc - pr * 0.4, pr * 0.35)
                 c = mix(c, (255, 255, 255), cover(dg))
-    # Outline: along the ball and both jaws.
+    # Outline along the ball and both jaws, so the open mouth reads as a cut, not a missing slice.
     c = mix(c, HERO_LINE, clamp(d + line_w + 0.5))
     return c, a
 
@@ -429,21 +428,20 @@ def make_panel(bg):
                 out = r > RING_RM
                 nx, ny = (ux, uy) if out else (-ux, -uy)
                 face_t = clamp(0.5 - 0.5 * (ux * LIGHT[0] + uy * LIGHT[1]) / 0.62)
-                face = mix((44, 86, 196), (24, 48, 140), face_t)
-                # brushed rings across the band
-                face = mix(face, (60, 108, 220), 0.12 * (0.5 + 0.5 * math.sin(r * 1.9)))
+                # a deep blue, so texts that the high-score and help screens lay across it stay readable
+                face = mix((30, 58, 150), (14, 28, 92), face_t)
+                face = mix(face, (44, 80, 176), 0.14 * (0.5 + 0.5 * math.sin(r * 1.9)))   # brushed rings
                 band = -d
+                # bevel: light where the edge's normal faces the light (LIGHT points towards it)
                 k = nx * LIGHT[0] + ny * LIGHT[1]
                 if band < 4.0:
-                    edge = (150, 190, 255) if k < 0 else (10, 22, 80)
-                    # normal faces away from the light when k > 0 (LIGHT points at the light)
-                    edge = (150, 190, 255) if -k < 0 else (10, 22, 80)
+                    edge = (120, 160, 245) if k > 0 else (6, 14, 60)
                     face = mix(face, edge, (1.0 - band / 4.0) * min(1.0, abs(k) * 1.4) * 0.9)
                 # two engraved tracks that frame the lettering
                 for tr in (RING_RM - 12.0, RING_RM + 12.0):
                     e = r - tr
-                    face = mix(face, (12, 26, 90), clamp(1.0 - abs(e + 0.5)) * 0.8)
-                    face = mix(face, (110, 150, 240), clamp(1.0 - abs(e - 0.7)) * 0.45)
+                    face = mix(face, (8, 18, 70), clamp(1.0 - abs(e + 0.5)) * 0.8)
+                    face = mix(face, (90, 126, 220), clamp(1.0 - abs(e - 0.7)) * 0.4)
                 face = mix(face, (6, 10, 40), clamp(d + 1.3))
                 c = mix(c, face, cover(d))
             img.set(x, y, c)
@@ -477,8 +475,9 @@ def _ring_lettering(img):
     top = _arc_text("mr. Wuzzel", 1.45, 2.5, -89.5, RING_RM + 0.8, True)
     bottom = _arc_text("fressen · flüchten · jagen", 1.05, 1.9, 90.4, RING_RM - 1.0, False)
     for strokes, pen in ((top, 2.5), (bottom, 1.9)):
-        text_fx(img, strokes, pen, lambda x, y: mix((236, 244, 255), (150, 180, 240), clamp((y - 20) / 260)),
-                shadow=(6, 10, 44), shadow_off=(1, 1), outline=(16, 30, 100), outline_w=0.6)
+        # engraved silver-blue: legible, but quiet enough for texts laid over it
+        text_fx(img, strokes, pen, lambda x, y: mix((196, 214, 255), (128, 156, 228), clamp((y - 20) / 260)),
+                shadow=(4, 8, 36), shadow_off=(1, 1), outline=(12, 24, 84), outline_w=0.6)
 
 
 def _stud(img, cx, cy):
