@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/fonts_internal.h"
@@ -266,9 +268,9 @@ std::shared_ptr<TGlyphSet> EmptySet(int cellHeight) {
 std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TFaceEntry>& face, int ppem, int width,
                                        bool embolden, bool shear) {
   TFontSystem& s = System();
-  // The width request scales horizontally by asked / natural average width; the natural
-  // average is known only with the size set, so the key takes the request and the set
-  // is found once per request (the request cache sits in front of this).
+  // A width request scales horizontally by asked / natural average width, and the
+  // natural average is known only once the size is set: so the size comes first and the
+  // set is looked up after. This runs once per new request only.
   FT_Size size = nullptr;
   if (FT_New_Size(face->Face, &size) != 0) return EmptySet(ppem);
   FT_Activate_Size(size);

@@ -217,6 +217,10 @@ void StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return;
   }
   if (!S || sw <= 0 || sh <= 0) return;
+  // The per-axis tables are as long as the stretch; sizes past any real picture are
+  // refused rather than allocated.
+  constexpr int kMaxStretch = 1 << 16;
+  if (w > kMaxStretch || h > kMaxStretch || sw > kMaxStretch || sh > kMaxStretch) return;
   TRect target = IntersectRect({x, y, w, h}, {0, 0, D->Width, D->Height});
   if (target.Empty()) return;
 
@@ -293,12 +297,6 @@ void LineTo(HDC dc, int x, int y) {
   const long long steps = std::max(dx, dy);  // pixels covered: the end point is not one
   if (steps == 0) return;
 
-  TRect box{};
-  auto plot = [&](long long px, long long py) {
-    if (px < 0 || py < 0 || px >= s->Width || py >= s->Height) return;
-    s->Row(int(py))[px] = pixel;
-    box = UnionRect(box, {int(px), int(py), 1, 1});
-  };
   if (dy == 0) {  // horizontal: [x0, x) in either direction, cut to the surface
     if (y0 < 0 || y0 >= s->Height) return;
     long long a = stepX > 0 ? x0 : (long long)x + 1, b = stepX > 0 ? x : (long long)x0 + 1;
@@ -319,16 +317,26 @@ void LineTo(HDC dc, int x, int y) {
     s->MarkDirty({x0, int(a), 1, int(b - a)});
     return;
   }
-  // Bresenham along the major axis, the last point left out. Lines reaching far off the
-  // surface are walked only as far as they could touch it.
-  long long px = x0, py = y0;
-  long long err = dx - dy;
-  const long long limit = std::min(steps, 4LL * (s->Width + s->Height) + std::llabs(x0) + std::llabs(y0));
-  for (long long i = 0; i < limit; ++i) {
-    plot(px, py);
-    long long e2 = 2 * err;
-    if (e2 > -dy) { err -= dy; px += stepX; }
-    if (e2 < dx) { err += dx; py += stepY; }
+  // Bresenham along the major axis, the last point left out: step i of the major axis
+  // moves the minor one by i * minor / major, rounded to the nearest with halves toward
+  // the start. The closed form lets a line from far outside start where it enters the
+  // surface.
+  const bool xMajor = dx >= dy;
+  const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const long long m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
+  const int mStep = xMajor ? stepX : stepY, nStep = xMajor ? stepY : stepX;
+  const long long mLimit = xMajor ? s->Width : s->Height, nLimit = xMajor ? s->Height : s->Width;
+  long long lo = mStep > 0 ? -m0 : m0 - (mLimit - 1), hi = mStep > 0 ? mLimit - m0 : m0 + 1;
+  lo = std::max(lo, 0LL);
+  hi = std::min(hi, steps);
+  TRect box{};
+  for (long long i = lo; i < hi; ++i) {
+    const long long off = (long long)((__int128(2) * i * minor + major - 1) / (__int128(2) * major));
+    const long long m = m0 + mStep * i, n = n0 + nStep * off;
+    if (n < 0 || n >= nLimit) continue;
+    const int px = int(xMajor ? m : n), py = int(xMajor ? n : m);
+    s->Row(py)[px] = pixel;
+    box = UnionRect(box, {px, py, 1, 1});
   }
   s->MarkDirty(box);
 }

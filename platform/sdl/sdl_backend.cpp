@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -18,9 +17,6 @@
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
-
-// How often SDL pumps while the X connection stays silent.
-constexpr uint64_t IdlePumpMs = 200;
 
 uint64_t ClockNs(clockid_t clock) {
   timespec ts{};
@@ -193,37 +189,16 @@ void TSdlBackend::WaitEvent(uint64_t deadline) {
   while (FPending.empty()) {
     uint64_t now = Now();
     if (now >= deadline) return;
-    SDL_Event s;
-    // What SDL already holds: pushed by itself, or read while it waited for a reply.
-    if (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      Translate(s);  // mouse motion and the like are taken and the wait goes on
-      continue;
-    }
     uint64_t left = deadline - now;
-    // While text is typed an input method may answer on its own channel (D-Bus), which
-    // only SDL's pump reads: then SDL waits and pumps on every wake-up itself.
-    if (FX11Wait.Active() && !FTextInput && !getenv("TMP_NO_OWN_WAIT")) {
-      // SDL still pumps now and then without being woken: it turns TERM and INT into
-      // quit requests only there.
-      if (now >= FNextPump) {
-        SDL_PumpEvents();
-        FNextPump = now + IdlePumpMs;
-        continue;
-      }
-      if (FX11Wait.Wait(int(std::min(left, FNextPump - now)))) {
-        SDL_PumpEvents();
-        FNextPump = Now() + IdlePumpMs;
-      }
-    } else {
-      int timeout = left > (1u << 30) ? (1 << 30) : int(left);
-      if (SDL_WaitEventTimeout(&s, timeout)) {
-        Translate(s);
-      } else if (Now() == now) {
-        SDL_Delay(1);  // SDL refused to wait at all: still never spin
-      }
+    int timeout = left > (1u << 30) ? (1 << 30) : int(left);
+    SDL_Event s;
+    if (SDL_WaitEventTimeout(&s, timeout)) {
+      Translate(s);  // mouse motion and the like are taken and the wait goes on
+    } else if (Now() == now) {
+      SDL_Delay(1);  // SDL refused to wait at all: still never spin
     }
-    // Whatever came during the wait is in SDL's queue now: the next PollEvent need
-    // not read the connection again.
+    // SDL read the connection when the wait began and whenever it woke; a wait that
+    // timed out saw nothing arrive. The next PollEvent need not read it again.
     FJustPumped = true;
   }
 }

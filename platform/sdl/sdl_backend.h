@@ -48,21 +48,6 @@ class TKeyboardState {
   const TKey* Find(int vk) const;
 };
 
-// The idle wait on X11: sleeps on SDL's connection to the X server, so that a tick with
-// nothing to do costs SDL no pumping.
-class TX11Wait {
- public:
-  // Takes the connection of the window; inactive when the window is not on X11.
-  void Attach(SDL_Window* window);
-  bool Active() const { return FDisplay != nullptr; }
-  // Sleeps up to timeoutMs; true when the server may have sent something (or a signal
-  // came), so SDL should pump.
-  bool Wait(int timeoutMs);
-
- private:
-  _XDisplay* FDisplay = nullptr;
-};
-
 // One voice: a new wave cuts off the one playing. Without any audio device it is
 // silent; nothing here ever fails the program.
 class TSdlAudio {
@@ -134,7 +119,6 @@ class TSdlBackend : public TBackend {
   TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last
   TKeyboardState FKeyboard;
   TSdlAudio FAudio;
-  TX11Wait FX11Wait;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
@@ -147,7 +131,6 @@ class TSdlBackend : public TBackend {
   std::deque<TBackendEvent> FPending;
   bool FPresentFailed = false;
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
-  uint64_t FNextPump = 0;    // SDL pumps at least this often (Now()), even when idle
 
   // Queues what the SDL event means to the toolkit; false when it means nothing.
   bool Translate(const SDL_Event& s);

@@ -40,7 +40,6 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y,
                              int w, int h) {
   if (FWindow) {
-    FX11Wait.Attach(nullptr);
     SDL_DestroyWindow(FWindow);
     FWindow = nullptr;
   }
@@ -53,7 +52,6 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   if (!FWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   FCollapsed = collapsed;
   FPresentFailed = false;
-  FX11Wait.Attach(FWindow);
   SetIcon(FWindow, icon);
   SetTextInput(FTextInput);
 }

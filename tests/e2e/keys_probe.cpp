@@ -239,9 +239,12 @@ int main(int argc, char** argv) {
   }
   probe.StdinOpen = commands;
   probe.PaintPattern();
+  // An amber square on a black ring: the ring must come out transparent.
   TSurface icon;
   icon.Width = icon.Height = 16;
-  icon.Pixels.assign(16 * 16, 0x00FFCC00);
+  icon.Pixels.assign(16 * 16, 0);
+  for (int y = 1; y < 15; ++y)
+    for (int x = 1; x < 15; ++x) icon.Pixels[size_t(y) * 16 + size_t(x)] = 0x00FFCC00;
   try {
     backend->OpenWindow(title, icon, probe.X, probe.Y, probe.W, probe.H);
   } catch (const std::exception& e) {

@@ -75,7 +75,9 @@ TEST(Hero, AtSpeedFourTheSixthStepCompletesTheCellAndEats) {
   for (int i = 0; i < 6; ++i) {
     NextGameStep(p);
     offsets.push_back(Player.OffsetX);
-    if (i < 5) EXPECT_EQ(Player.Col, 0);
+    if (i < 5) {
+      EXPECT_EQ(Player.Col, 0);
+    }
   }
   EXPECT_EQ(offsets, (std::vector<int>{4, 8, 12, 16, 20, 0}));
   EXPECT_EQ(Player.Col, 1);

@@ -431,6 +431,8 @@ TEST(PenLines, CoverTheStartAndNotTheEnd) {
       {5, 6, 9, 6, {{5, 6}, {6, 6}}},                  // cut at the right edge
       {1, -5, 1, 2, {{1, 0}, {1, 1}}},                 // cut at the top edge
       {-3, -3, 2, 2, {{0, 0}, {1, 1}}},                // diagonal from outside
+      {-2000000000, -2000000000, 2000000000, 2000000000,  // from far away, across
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X0 << "," << c.Y0 << " -> " << c.X1 << "," << c.Y1);

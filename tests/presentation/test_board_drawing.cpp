@@ -3,6 +3,7 @@
 // eyes, the rising score labels, and the order in which they are laid over each other.
 #include <gtest/gtest.h>
 
+#include "game/round_flow.h"
 #include "presentation/board_drawing.h"
 #include "presentation_support.h"
 
@@ -256,7 +257,6 @@ TEST(ScoreLabels, RiseOnePixelPerStepAndStopAtTheTopOfTheBoard) {
       {"row 0: once at the top", 48, -10, 0, 1, 0},
       {"row 1: fifteen times", 240, 14, 1, 15, 13},
       {"row 5: 98 times", 96, 110, 5, 98, 109},
-      {"column 25: at x 597", 592, 230, 3, 98, 229},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -281,6 +281,42 @@ TEST(ScoreLabels, RiseOnePixelPerStepAndStopAtTheTopOfTheBoard) {
     }
     EXPECT_EQ(draws, c.Draws);
     EXPECT_LE(ScorePopups[2].Timer, 1);  // the slot is free again for the next eaten ghost
+  }
+}
+
+TEST(ScoreLabels, AGhostEatenInColumn25LeavesItsLabelAtX597) {
+  TProgram p;
+  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
+  QuietRound(1);
+  Game.PowerMode = true;
+  Game.PowerStart = GetTickCount();
+  Ghosts[1] = {0, 1, 0, 0, 25, 5, 1, false};
+  Player.Col = 25;
+  Player.Row = 5;
+  CheckCollisions();  // eats the ghost and places its label
+  ASSERT_TRUE(Ghosts[1].Eaten);
+  DrawBoard();
+  DrawHero();
+  DrawGhosts();
+  TSurface before = p.BackBuffer();
+  DrawScorePopups();
+  // The label, "100", 36 wide: from x 597, so it ends at the right edge of the board
+  // area rather than beyond the window.
+  EXPECT_TRUE(BackBufferIs(Expected(before, [](HDC dc) {
+    BitBlt(dc, 597, 24 * 5 - 10 - 1 + 65, 36, 29, Sheet(Form1->Image11), 0, 0, SRCPAINT);
+  })));
+}
+
+TEST(Hero, AtARoundStartItStandsFacingRightMouthClosed) {
+  TProgram p;
+  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
+  Game.Difficulty = 2;
+  NewGame();  // level 1: the hero starts in column 0, row 12
+  for (uint8_t phase : {0, 1}) {
+    Game.AnimPhase = phase;
+    DrawBoard();
+    DrawHero();
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), 7, 24 * 12 + 67, 20, 20, Picture(7, 132, 0)));
   }
 }
 

@@ -7,5 +7,5 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${1:-$root/build-art}
-python3 "$here/preview.py" "$root/assets" "$out"
+python3 -B "$here/preview.py" "$root/assets" "$out"
 echo "wrote $out/contact_sheet.png and the mock screens"

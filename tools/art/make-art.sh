@@ -11,7 +11,7 @@ pictures="title_bar options_lit buttons_lit hero digits tiles ghosts score_label
 if [ "${1:-}" = "--check" ]; then
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
-    python3 "$here/wuzzel_art.py" "$tmp"
+    python3 -B "$here/wuzzel_art.py" "$tmp"
     status=0
     for p in $pictures; do
         if ! cmp -s "$tmp/$p.png" "$assets/$p.png"; then
@@ -23,5 +23,5 @@ if [ "${1:-}" = "--check" ]; then
     exit $status
 fi
 
-python3 "$here/wuzzel_art.py" "$assets"
+python3 -B "$here/wuzzel_art.py" "$assets"
 echo "wrote 11 pictures to $assets"

@@ -375,16 +375,19 @@ GLOW_CX, GLOW_CY, GLOW_R = 18.5, 18.5, 18.0
 
 
 def make_glow():
+    """Full yellow over the whole stud (radius 13 of 18), then a soft halo down to black.
+
+    OR is bitwise: where the glow is weak, the stud's own bright blue bits show through as pink or white.
+    Red and green are kept equal and strong across the stud so that a lit stud reads yellow."""
     img = Image(44, 43)
     for y in range(43):
         for x in range(44):
             r = math.hypot(x + 0.5 - GLOW_CX, y + 0.5 - GLOW_CY) / GLOW_R
             if r >= 1.0:
                 continue
-            i = (1.0 - r * r) ** 2
-            core = 1.0 - smoothstep(0.0, 0.62, r)
-            # red and green nearly equal keep it yellow even over the blue of a stud
-            c = (255 * min(1.0, i * 1.5), 240 * min(1.0, 1.3 * i ** 1.1), 70 * core ** 2)
+            f = clamp(1.25 * (1.0 - smoothstep(0.55, 1.0, r)))
+            core = 1.0 - smoothstep(0.0, 0.5, r)
+            c = (255 * f, 248 * f ** 1.05, 70 * core ** 2)
             # round down so the very edge becomes pure black, the identity of OR
             img.set(x, y, tuple(math.floor(v) if v >= 8 else 0 for v in c))
     return img
@@ -472,12 +475,17 @@ def _arc_text(text, scale, pen, angle_mid, radius, top):
 
 
 def _ring_lettering(img):
+    """Letters cut into the band: dark, with the light catching their lower right walls.
+
+    Dark on purpose: the help and high-score screens OR their texts over the panel, and OR over a light
+    letter would swallow those texts."""
     top = _arc_text("mr. Wuzzel", 1.45, 2.5, -89.5, RING_RM + 0.8, True)
     bottom = _arc_text("fressen · flüchten · jagen", 1.05, 1.9, 90.4, RING_RM - 1.0, False)
-    for strokes, pen in ((top, 2.5), (bottom, 1.9)):
-        # engraved silver-blue: legible, but quiet enough for texts laid over it
-        text_fx(img, strokes, pen, lambda x, y: mix((196, 214, 255), (128, 156, 228), clamp((y - 20) / 260)),
-                shadow=(4, 8, 36), shadow_off=(1, 1), outline=(12, 24, 84), outline_w=0.6)
+    for strokes, pen in ((top, 2.6), (bottom, 2.0)):
+        rim = Coverage(img.w, img.h).stroke([[(x + 1.0, y + 1.0) for x, y in st] for st in strokes], pen)
+        paint(img, rim, lambda x, y: (92, 132, 230), 0.85)
+        cut = Coverage(img.w, img.h).stroke(strokes, pen)
+        paint(img, cut, lambda x, y: (6, 12, 48))
 
 
 def _stud(img, cx, cy):

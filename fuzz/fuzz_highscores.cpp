@@ -1,0 +1,109 @@
+// Fuzzes the one input that comes from outside the program: "HIGHSCORE.DAT".
+//
+// Each input is written as the file, loaded, saved and loaded again. Whatever the bytes
+// are, loading may raise an I/O error (a short file) but never reads or writes out of
+// bounds, and the table that the save wrote must come back exactly as it was loaded.
+// The saved file is always 200 bytes and no fresh file is left beside it.
+//
+// Runs in a scratch folder of its own (on tmpfs when there is one, so the flushes of a
+// save cost nothing), one per process, so parallel workers never share a file.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "highscores/table.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr const char* kFile = "HIGHSCORE.DAT";
+
+[[noreturn]] void Fail(const char* what, int place = 0) {
+  std::fprintf(stderr, "fuzz_highscores: %s (entry %d)\n", what, place);
+  std::abort();
+}
+
+void ClearTable() {
+  for (int i = 1; i <= 10; ++i) HighScores[i] = THighScoreEntry{};
+}
+
+void WriteInput(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(kFile, "wb");
+  if (!f) Fail("cannot write the input file");
+  if (size && std::fwrite(data, 1, size, f) != size) Fail("cannot write the input file");
+  std::fclose(f);
+}
+
+// Nothing but the high-score file may stay in the folder after a save.
+void ExpectOnlyTheFile() {
+  DIR* d = opendir(".");
+  if (!d) Fail("cannot list the scratch folder");
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (std::strcmp(e->d_name, kFile) != 0) Fail("a stray file is left beside the table");
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string folder = std::string(base) + "/mrwuzzel-fuzz-XXXXXX";
+  if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) Fail("cannot make a scratch folder");
+  // The folder is removed at exit; a crash leaves it for a look.
+  static std::string keep = folder;
+  std::atexit([] {
+    unlink((keep + "/" + kFile).c_str());
+    rmdir(keep.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  WriteInput(data, size);
+
+  ClearTable();
+  try {
+    LoadHighScores();
+  } catch (const EInOutError& e) {
+    // Only a file too short for ten records may fail to load here.
+    if (e.Code != kReadPastEnd || size >= 200) Fail(e.what());
+  }
+  THighScoreEntry loaded[11];
+  for (int i = 1; i <= 10; ++i) {
+    loaded[i] = HighScores[i];
+    if (loaded[i].Name.Length > 10) Fail("a name longer than 10 characters", i);
+  }
+
+  try {
+    SaveHighScores();
+  } catch (const std::exception& e) {
+    Fail(e.what());  // the scratch folder is healthy: a save must go through
+  }
+  struct stat st;
+  if (stat(kFile, &st) != 0 || st.st_size != 200) Fail("the saved file is not 200 bytes");
+  ExpectOnlyTheFile();
+
+  ClearTable();
+  try {
+    LoadHighScores();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  for (int i = 1; i <= 10; ++i) {
+    const THighScoreEntry& a = loaded[i];
+    const THighScoreEntry& b = HighScores[i];
+    if (a.Name.View() != b.Name.View()) Fail("a name changed on the way through the file", i);
+    if (a.Score != b.Score) Fail("a score changed on the way through the file", i);
+    if (a.Mode != b.Mode) Fail("a mode changed on the way through the file", i);
+    if (b.Editing) Fail("loading marked an entry as being edited", i);
+  }
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Helpers shared by the high-score tests: the file's bytes, records built by the file
+// format's own rule, and the fault hook put back after every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "highscores/table.h"
+#include "platform/files.h"
+
+namespace highscore_test {
+
+inline const char* const kFile = "HIGHSCORE.DAT";
+
+inline std::string ReadBytes(const std::string& path = kFile) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& bytes, const std::string& path = kFile) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline uint8_t Byte(const std::string& file, size_t at) { return uint8_t(file.at(at)); }
+
+inline uint32_t ScoreAt(const std::string& file, int record) {
+  const size_t at = size_t(record - 1) * 20 + 12;
+  return uint32_t(Byte(file, at)) | uint32_t(Byte(file, at + 1)) << 8 |
+         uint32_t(Byte(file, at + 2)) << 16 | uint32_t(Byte(file, at + 3)) << 24;
+}
+
+// One table row as the file holds it, written by the format's rule: the counter starts
+// at NameShiftStart and goes up by one before every name character of the whole file.
+struct TRow {
+  std::string Name;  // Windows-1252
+  uint32_t Score;
+  uint8_t Mode;
+};
+inline std::string EncodeFile(const std::vector<TRow>& rows) {
+  std::string out;
+  uint8_t counter = NameShiftStart;
+  for (const TRow& r : rows) {
+    std::string rec(20, '\0');
+    rec[0] = char(r.Name.size());
+    for (size_t k = 0; k < r.Name.size(); ++k) rec[1 + k] = char(uint8_t(uint8_t(r.Name[k]) + ++counter));
+    for (int b = 0; b < 4; ++b) rec[size_t(12 + b)] = char(uint8_t(r.Score >> (8 * b)));
+    rec[16] = char(r.Mode);
+    out += rec;
+  }
+  return out;
+}
+
+inline std::vector<TRow> DefaultRows() {
+  std::vector<TRow> rows;
+  const char* names[] = {"Zappo", "Mumpf", "Quirl", "Bommel", "Klecks", "Fussel", "Wibbel", "Schnuff", "Kruemel", "Trudel"};
+  for (int i = 0; i < 10; ++i) rows.push_back({names[i], uint32_t(1000 - 100 * i), 1});
+  return rows;
+}
+
+inline ::testing::AssertionResult TableIs(const std::vector<TRow>& rows) {
+  for (size_t i = 0; i < 10; ++i) {
+    const THighScoreEntry& e = HighScores[i + 1];
+    const TRow want = i < rows.size() ? rows[i] : TRow{"", 0, 0};
+    if (e.Name.View() != want.Name || e.Score != want.Score || e.Mode != want.Mode)
+      return ::testing::AssertionFailure() << "entry " << i + 1 << " is \"" << e.Name.View() << "\" " << e.Score
+                                           << " mode " << int(e.Mode) << ", expected \"" << want.Name << "\" "
+                                           << want.Score << " mode " << int(want.Mode);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The files of the current folder, to see that no half-written new version is left.
+inline std::vector<std::string> FolderFiles() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Every test starts and ends with no injected fault.
+class HighScoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FileFault = {}; }
+  void TearDown() override { FileFault = {}; }
+};
+
+}  // namespace highscore_test
