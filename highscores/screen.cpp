@@ -43,7 +43,8 @@ void WithFont(HDC dc, HFONT font, F draw) {
 const char* ModeText(uint8_t mode) { return mode >= 1 && mode <= 4 ? DifficultyNames[mode] : ""; }
 }  // namespace
 
-void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour, std::string_view text) {
+void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour,
+                         std::string_view text) {
   // A one-pixel white edge at the upper left of every text.
   SetTextColor(canvas, kWhite);
   TextOutA(canvas, int(x) - 1, int(y) - 1, text);

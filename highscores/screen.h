@@ -11,7 +11,8 @@ extern const char* const DifficultyNames[5];  // 1..4
 // The text in white at (x - 1, y - 1), then in colour at (x, y).
 // Uses the canvas's current font, alignment and background mode.
 void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour, const char* text);
-void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour, std::string_view text);
+void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour,
+                         std::string_view text);
 // The table screen into the back buffer, then to the window. Sets MenuPage to mpNone.
 // Called by "Highscore", CheckHighScore and Edit1Change.
 void ShowHighScores();

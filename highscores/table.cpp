@@ -16,7 +16,8 @@
 THighScoreEntry HighScores[11];
 
 const char* const DefaultHighScoreNames[11] = {
-    "", "Zappo", "Mumpf", "Quirl", "Bommel", "Klecks", "Fussel", "Wibbel", "Schnuff", "Kruemel", "Trudel",
+    "",       "Zappo",  "Mumpf",   "Quirl",   "Bommel", "Klecks",
+    "Fussel", "Wibbel", "Schnuff", "Kruemel", "Trudel",
 };
 
 // Files written with one value cannot be read with another: it must never change.
@@ -55,8 +56,8 @@ void DecodeRecord(const uint8_t* r, uint8_t& counter, THighScoreEntry& e) {
     name[k] = char(uint8_t(r[kNameAt + k] - counter));
   }
   e.Name.Assign({name, size_t(n)});
-  e.Score = uint32_t(r[kScoreAt]) | uint32_t(r[kScoreAt + 1]) << 8 | uint32_t(r[kScoreAt + 2]) << 16 |
-            uint32_t(r[kScoreAt + 3]) << 24;
+  e.Score = uint32_t(r[kScoreAt]) | uint32_t(r[kScoreAt + 1]) << 8 |
+            uint32_t(r[kScoreAt + 2]) << 16 | uint32_t(r[kScoreAt + 3]) << 24;
   e.Mode = r[kModeAt];
   // Editing is left as it is: the file's byte at its place means nothing.
 }
@@ -113,10 +114,11 @@ void LoadHighScores() {
 
 void SaveHighScores() {
   if (UnreadFileCode != 0)
-    throw EInOutError(UnreadFileCode, std::string(kFileName) +
-                                          ": the high-score table is not saved: the file could not be "
-                                          "read at start-up (" +
-                                          IoErrorText(UnreadFileCode) + ") and is left as it is");
+    throw EInOutError(UnreadFileCode,
+                      std::string(kFileName) +
+                          ": the high-score table is not saved: the file could not be "
+                          "read at start-up (" +
+                          IoErrorText(UnreadFileCode) + ") and is left as it is");
   TRecordReplacement file(kFileName, kRecordSize);
   uint8_t counter = NameShiftStart;
   for (int i = 1; i <= 10; ++i) {

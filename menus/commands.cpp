@@ -49,6 +49,7 @@ void ToggleSound(uint8_t) {
 }
 
 // By item 4..11; items 0..3 are the title bar's and never looked up here.
+// clang-format off
 const TPageCommand MainPageCommands[12] = {
     {}, {}, {}, {},
     /*  4 "neues Spiel"      */ {sndXtra, NewGameAction, nullptr},
@@ -72,6 +73,7 @@ const TPageCommand SettingsPageCommands[12] = {
     /* 10 "verstecken (F12)" */ {sndReco, CollapseAction, nullptr},
     /* 11 "Beenden"          */ {0, CloseAction, nullptr},
 };
+// clang-format on
 }  // namespace
 
 // X and Y are back-buffer coordinates; the button and the shift state are not looked at,

@@ -11,6 +11,7 @@
 #include "shell/game_state.h"
 #include "shell/window.h"
 
+// clang-format off
 const THotspot Hotspots[12] = {
     {},
     {346, 15, 74, 33},  // 1 options button
@@ -25,6 +26,7 @@ const THotspot Hotspots[12] = {
     {416, 247, 32, 32}, // 10
     {396, 293, 32, 32}, // 11 right column, bottom stud
 };
+// clang-format on
 
 // Live studs per page, counted from item 4: the main page leaves item 11 dark.
 const uint8_t ItemsPerPage[3] = {0, 7, 8};
@@ -35,7 +37,9 @@ const char* const MenuLabels[3][9] = {
     {},
     {"", "neues Spiel", "weiterspielen", "Highscore", "Anleitung", "Einstellungen",
      "verstecken (F12)", "Beenden", ""},
-    {"", "Training", "leicht", "schwer", "extrem", "Ger\xE4usche AN/AUS", "zur\xFC" "ck",
+    {"", "Training", "leicht", "schwer", "extrem", "Ger\xE4usche AN/AUS",
+     "zur\xFC"
+     "ck",
      "verstecken (F12)", "Beenden"},
 };
 
@@ -103,7 +107,8 @@ void HighlightOff(uint8_t item) {
     // harmless. The marks go on again, so a marked stud keeps its glow.
     if (Game.MenuPage == mpNone) return;
     const THotspot& h = Hotspots[item];
-    BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, &Form1->Image14->Canvas, h.X - 165, h.Y - 103, SRCCOPY);
+    BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, &Form1->Image14->Canvas, h.X - 165, h.Y - 103,
+           SRCCOPY);
     DrawMenuMarks(1);
     PresentStud(h);
   }

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Draws value into the box of cells digit cells centred on centreX at top y of the back
-// buffer, then copies the box to the window at once.
+// buffer, then copies the box to the window at once (the title bar lies outside what a
+// game step presents). Called by whoever changes a counted value, right away.
 void DrawCounter(uint16_t centreX, uint16_t y, int32_t value, uint8_t cells);
 
 // The three boxes, all at y 27.

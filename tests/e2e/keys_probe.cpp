@@ -13,8 +13,9 @@
 //   event TextInput TEXT
 //   ok COMMAND                   a command from stdin ran
 //
-// --window opens the game's window: borderless 642 x 460 at (260, 152), "mr. Wuzzel";
-// otherwise a small one at (40, 40). The window shows a pattern whose pixel (x, y) is
+// --window opens the game's window: borderless 642 x 460 at (260, 152), titled
+// "mr. Wuzzel" unless --title says otherwise; without it a small one, 200 x 100 at
+// (40, 40), "keys probe". The window shows a pattern whose pixel (x, y) is
 // PatternPixel(x, y), so a test can check what reached the screen.
 // --until KEY ends the probe (exit 0) once KEY was seen down and up again; without it
 // reaching the time limit is a success. A close request ends it with exit 0.
@@ -207,7 +208,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   bool gameWindow = false, commands = false;
-  std::string title = "keys probe";
+  std::string title;
   double seconds = 10;
   std::string until;
   for (int i = 1; i < argc; ++i) {
@@ -233,8 +234,8 @@ int main(int argc, char** argv) {
       if (until == Keys[i].Name) probe.UntilKey = i;
     if (probe.UntilKey < 0) return Usage();
   }
+  if (title.empty()) title = gameWindow ? "mr. Wuzzel" : "keys probe";
   if (gameWindow) {
-    title = "mr. Wuzzel";
     probe.X = 260, probe.Y = 152, probe.W = 642, probe.H = 460;
   }
   probe.StdinOpen = commands;

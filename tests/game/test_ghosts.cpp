@@ -128,10 +128,18 @@ TEST(Ghosts, FirstDirectionTriesTheTableOrderFromARandomStart) {
     ExpectShare(up, c.up / 4.0, "up");
     ExpectShare(right, c.right / 4.0, "right");
     ExpectShare(left, c.left / 4.0, "left");
-    if (c.up == 0) EXPECT_EQ(up, 0);
-    if (c.down == 0) EXPECT_EQ(down, 0);
-    if (c.left == 0) EXPECT_EQ(left, 0);
-    if (c.right == 0) EXPECT_EQ(right, 0);
+    if (c.up == 0) {
+      EXPECT_EQ(up, 0);
+    }
+    if (c.down == 0) {
+      EXPECT_EQ(down, 0);
+    }
+    if (c.left == 0) {
+      EXPECT_EQ(left, 0);
+    }
+    if (c.right == 0) {
+      EXPECT_EQ(right, 0);
+    }
   }
 }
 
@@ -269,7 +277,9 @@ TEST(Ghosts, RulesAtArrival) {
       ASSERT_TRUE(OpenCell(g.Col + g.DirX, g.Row + g.DirY)) << "faces a wall";
     }
     ExpectShare(first, c.firstShare, Name(c.first));
-    if (c.firstShare == 1) EXPECT_EQ(first, kTrials);
+    if (c.firstShare == 1) {
+      EXPECT_EQ(first, kTrials);
+    }
   }
 }
 
@@ -299,16 +309,22 @@ TEST(Ghosts, NoReversalInOpenCorridorsAndNoTurnsAtOpenCellsInExtremPowerMode) {
             ++reversals;
             const int open = OpenCell(g.Col + 1, g.Row) + OpenCell(g.Col - 1, g.Row) +
                              OpenCell(g.Col, g.Row + 1) + OpenCell(g.Col, g.Row - 1);
-            if (c.difficulty < 4) EXPECT_EQ(open, 1) << "reversed outside a dead end";
+            if (c.difficulty < 4) {
+              EXPECT_EQ(open, 1) << "reversed outside a dead end";
+            }
           }
           if (!(DirOf(g) == DirOf(b)) && aheadOpen) ++turnsAtOpenCells;
         }
       }
     }
     EXPECT_GT(arrivals, 5000);
-    if (c.difficulty == 4 && c.power) EXPECT_EQ(turnsAtOpenCells, 0);
+    if (c.difficulty == 4 && c.power) {
+      EXPECT_EQ(turnsAtOpenCells, 0);
+    }
     // The other modes do turn at open cells: the counting above can see it.
-    if (!(c.difficulty == 4 && c.power)) EXPECT_GT(turnsAtOpenCells, 100);
+    if (!(c.difficulty == 4 && c.power)) {
+      EXPECT_GT(turnsAtOpenCells, 100);
+    }
   }
 }
 
@@ -337,8 +353,7 @@ TEST(Ghosts, ContactWithinFourteenPixelsOnBothAxes) {
       EXPECT_EQ(Player.Caught, c.contact && !power);
       EXPECT_EQ(Ghosts[1].Eaten, c.contact && power);
       const std::vector<int> sounds = p.SoundsPlayed();
-      EXPECT_EQ(sounds.size(), c.contact ? 1u : 0u);
-      if (c.contact) EXPECT_EQ(sounds[0], power ? sndXtra : sndIncoming);
+      EXPECT_EQ(sounds, c.contact ? std::vector<int>{power ? sndXtra : sndIncoming} : std::vector<int>{});
     }
   }
 }

@@ -48,7 +48,8 @@ inline std::string EncodeFile(const std::vector<TRow>& rows) {
   for (const TRow& r : rows) {
     std::string rec(20, '\0');
     rec[0] = char(r.Name.size());
-    for (size_t k = 0; k < r.Name.size(); ++k) rec[1 + k] = char(uint8_t(uint8_t(r.Name[k]) + ++counter));
+    for (size_t k = 0; k < r.Name.size(); ++k)
+      rec[1 + k] = char(uint8_t(uint8_t(r.Name[k]) + ++counter));
     for (int b = 0; b < 4; ++b) rec[size_t(12 + b)] = char(uint8_t(r.Score >> (8 * b)));
     rec[16] = char(r.Mode);
     out += rec;
@@ -58,7 +59,8 @@ inline std::string EncodeFile(const std::vector<TRow>& rows) {
 
 inline std::vector<TRow> DefaultRows() {
   std::vector<TRow> rows;
-  const char* names[] = {"Zappo", "Mumpf", "Quirl", "Bommel", "Klecks", "Fussel", "Wibbel", "Schnuff", "Kruemel", "Trudel"};
+  const char* names[] = {"Zappo",  "Mumpf",  "Quirl",   "Bommel",  "Klecks",
+                         "Fussel", "Wibbel", "Schnuff", "Kruemel", "Trudel"};
   for (int i = 0; i < 10; ++i) rows.push_back({names[i], uint32_t(1000 - 100 * i), 1});
   return rows;
 }
@@ -68,9 +70,10 @@ inline ::testing::AssertionResult TableIs(const std::vector<TRow>& rows) {
     const THighScoreEntry& e = HighScores[i + 1];
     const TRow want = i < rows.size() ? rows[i] : TRow{"", 0, 0};
     if (e.Name.View() != want.Name || e.Score != want.Score || e.Mode != want.Mode)
-      return ::testing::AssertionFailure() << "entry " << i + 1 << " is \"" << e.Name.View() << "\" " << e.Score
-                                           << " mode " << int(e.Mode) << ", expected \"" << want.Name << "\" "
-                                           << want.Score << " mode " << int(want.Mode);
+      return ::testing::AssertionFailure()
+             << "entry " << i + 1 << " is \"" << e.Name.View() << "\" " << e.Score << " mode "
+             << int(e.Mode) << ", expected \"" << want.Name << "\" " << want.Score << " mode "
+             << int(want.Mode);
   }
   return ::testing::AssertionSuccess();
 }
@@ -78,7 +81,8 @@ inline ::testing::AssertionResult TableIs(const std::vector<TRow>& rows) {
 // The files of the current folder, to see that no half-written new version is left.
 inline std::vector<std::string> FolderFiles() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
   return names;
 }
 

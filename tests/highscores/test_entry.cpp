@@ -26,8 +26,12 @@ int CountColour(TProgram& p, int x0, int y0, int w, int h, uint32_t colour) {
   return n;
 }
 // Row i's name and mode columns, clear of the neighbouring rows' ascenders and descenders.
-int NamePixels(TProgram& p, int row, uint32_t colour) { return CountColour(p, 50, 143 + 25 * row, 200, 17, colour); }
-int ModePixels(TProgram& p, int row) { return CountColour(p, 475, 143 + 25 * row, 150, 17, kMagenta); }
+int NamePixels(TProgram& p, int row, uint32_t colour) {
+  return CountColour(p, 50, 143 + 25 * row, 200, 17, colour);
+}
+int ModePixels(TProgram& p, int row) {
+  return CountColour(p, 475, 143 + 25 * row, 150, 17, kMagenta);
+}
 
 void EndGame(uint16_t score, uint8_t difficulty = 3) {
   Game.Score = score;
@@ -37,7 +41,9 @@ void EndGame(uint16_t score, uint8_t difficulty = 3) {
 
 std::vector<TRow> Table() {
   std::vector<TRow> rows;
-  for (int i = 1; i <= 10; ++i) rows.push_back({std::string(HighScores[i].Name.View()), HighScores[i].Score, HighScores[i].Mode});
+  for (int i = 1; i <= 10; ++i)
+    rows.push_back(
+        {std::string(HighScores[i].Name.View()), HighScores[i].Score, HighScores[i].Mode});
   return rows;
 }
 }  // namespace
@@ -65,7 +71,8 @@ TEST_F(HighScoreEntry, AFinalScoreEntersBelowTheEqualOnes) {
     want.insert(want.begin() + (c.Place - 1), TRow{"", c.Score, 4});
     want.pop_back();  // the old tenth is gone
     EXPECT_TRUE(TableIs(want)) << c.Score;
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(HighScores[i].Editing, i == c.Place) << c.Score << " entry " << i;
+    for (int i = 1; i <= 10; ++i)
+      EXPECT_EQ(HighScores[i].Editing, i == c.Place) << c.Score << " entry " << i;
     EXPECT_TRUE(Form1->Edit1->Enabled());
     EXPECT_TRUE(Form1->Edit1->Focused());
     EXPECT_EQ(Game.MenuPage, mpNone);
@@ -203,21 +210,25 @@ TEST_F(HighScoreEntry, TheScreenShowsTitleHeaderAndTenRows) {
   const std::string header = std::string(4, ' ') + "Name" + std::string(20, ' ') + "Punkte" +
                              std::string(15, ' ') + "Modus" + std::string(4, ' ');
   ASSERT_EQ(header.size(), 58u);
+  // clang-format off
   std::vector<TText> texts = {
       {"DEFAULT", 30, 20, 12, 100, true, false, 25, 90, RGB(128, 128, 0), TA_LEFT, "Highscore - DIE TOP 10"},
       {"DEFAULT", 30, 20, 10, 200, true, false, 30, 90, RGB(255, 255, 0), TA_LEFT, "Highscore - DIE TOP 10"},
       {"VERDANA", 17, 12, 0, 300, false, true, 29, 132, RGB(128, 128, 128), TA_LEFT, header},
       {"VERDANA", 17, 12, 0, 300, false, true, 30, 130, RGB(255, 255, 255), TA_LEFT, header},
   };
+  // clang-format on
   const char* modes[] = {"", "Training", "leicht", "schwer", "extrem"};
   for (int i = 1; i <= 10; ++i) {
     const THighScoreEntry& e = HighScores[i];
     const int y = 140 + 25 * i;
     texts.push_back({"DEFAULT", 22, 12, 0, 900, false, false, 57, y,
-                     e.Editing ? RGB(255, 255, 0) : RGB(0, 255, 0), TA_LEFT, std::string(e.Name.View())});
+                     e.Editing ? RGB(255, 255, 0) : RGB(0, 255, 0), TA_LEFT,
+                     std::string(e.Name.View())});
     texts.push_back({"DEFAULT", 22, 12, 0, 900, false, false, 320, y, RGB(0, 255, 255), TA_CENTER,
                      std::to_string(e.Score)});
-    texts.push_back({"DEFAULT", 22, 12, 0, 900, false, false, 480, y, RGB(255, 0, 255), TA_LEFT, modes[e.Mode]});
+    texts.push_back({"DEFAULT", 22, 12, 0, 900, false, false, 480, y, RGB(255, 0, 255), TA_LEFT,
+                     modes[e.Mode]});
   }
 
   PaintBackground(0);
@@ -226,8 +237,9 @@ TEST_F(HighScoreEntry, TheScreenShowsTitleHeaderAndTenRows) {
   SetBkMode(&dc, TRANSPARENT);
   for (const TText& t : texts) {
     const uint32_t family = std::string(t.Face) == "DEFAULT" ? uint32_t(FF_SCRIPT) : 0u;
-    HFONT f = CreateFontA(-t.Height, t.Width, 0, t.Orientation, t.Weight, t.Italic, t.Underline, 0,
-                          DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, family, t.Face);
+    HFONT f =
+        CreateFontA(-t.Height, t.Width, 0, t.Orientation, t.Weight, t.Italic, t.Underline, 0,
+                    DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, family, t.Face);
     HFONT old = SelectObject(&dc, f);
     SetTextAlign(&dc, t.Align);
     SetTextColor(&dc, RGB(255, 255, 255));

@@ -39,14 +39,21 @@ void ChangeEveryEntry() {
 // A file of our own making, so that "left alone" cannot be mistaken for the defaults.
 std::vector<TRow> OwnRows() {
   std::vector<TRow> rows = DefaultRows();
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = {"Spieler" + std::to_string(i), uint32_t(5000 - 10 * i), 3};
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = {"Spieler" + std::to_string(i), uint32_t(5000 - 10 * i), 3};
   return rows;
+}
+TBootOptions WithOwnFile(const std::string& bytes) {
+  TBootOptions o;
+  o.BeforeStart = [bytes] { WriteBytes(bytes); };
+  return o;
 }
 }  // namespace
 
 using HighScoreFaults = HighScoreTest;
 
 TEST_F(HighScoreFaults, ASaveThatFailsAtAnyStepLeavesThePreviousFile) {
+  // clang-format off
   const struct {
     const char* What;
     TFileOp Op;
@@ -61,6 +68,7 @@ TEST_F(HighScoreFaults, ASaveThatFailsAtAnyStepLeavesThePreviousFile) {
       {"creating the new file", TFileOp::Create, 1, EROFS},
       {"a write-protected file", TFileOp::Open, 1, EACCES},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TProgram p;
     const std::string before = ReadBytes();
@@ -76,7 +84,8 @@ TEST_F(HighScoreFaults, ASaveThatFailsAtAnyStepLeavesThePreviousFile) {
       EXPECT_TRUE(Mentions(e.what(), std::strerror(c.Code))) << e.what();
     }
     EXPECT_EQ(ReadBytes(), before) << c.What;
-    EXPECT_EQ(FolderFiles(), std::vector<std::string>{kFile}) << c.What << ": a new version was left behind";
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{kFile})
+        << c.What << ": a new version was left behind";
     // Without the fault the same save goes through.
     FileFault = {};
     SaveHighScores();
@@ -194,5 +203,15 @@ TEST_F(HighScoreFaults, PermissionBitsWithoutRoot) {
     ChangeEveryEntry();
     EXPECT_THROW(SaveHighScores(), EInOutError);
     EXPECT_EQ(ReadBytes(), own);
+  }
+  {
+    // A read-only folder: no new version can be made beside the file.
+    TProgram p(WithOwnFile(own));
+    chmod(".", 0555);
+    ChangeEveryEntry();
+    EXPECT_THROW(SaveHighScores(), EInOutError);
+    chmod(".", 0755);
+    EXPECT_EQ(ReadBytes(), own);
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{kFile});
   }
 }

@@ -108,7 +108,8 @@ TEST_F(HighScoreFile, AShortFileLoadsTheEntriesBeforeTheIncompleteRecord) {
     const std::string& e = p.Backend().Errors[0];
     EXPECT_NE(e.find("HIGHSCORE.DAT"), std::string::npos) << e;
     EXPECT_NE(e.find("I/O error 100"), std::string::npos) << e;
-    EXPECT_NE(e.find(std::to_string(c.Entries) + " of 10 entries were read"), std::string::npos) << e;
+    EXPECT_NE(e.find(std::to_string(c.Entries) + " of 10 entries were read"), std::string::npos)
+        << e;
     EXPECT_EQ(ReadBytes(), cut) << "a short file is not replaced by the defaults";
     EXPECT_EQ(Game.MenuPage, mpMain) << "start-up went on";
   }

@@ -49,7 +49,8 @@ inline ::testing::AssertionResult StudShows(TProgram& p, int item, TStud want) {
                << ", " << dy << "): back buffer " << std::hex << bb << ", window " << win
                << ", expected " << expected;
     }
-  if (!glowSeen) return ::testing::AssertionFailure() << "the glow picture adds nothing to stud " << item;
+  if (!glowSeen)
+    return ::testing::AssertionFailure() << "the glow picture adds nothing to stud " << item;
   return ::testing::AssertionSuccess();
 }
 
@@ -62,7 +63,8 @@ inline ::testing::AssertionResult ButtonShows(TProgram& p, int item, TStud want)
   struct TPlace {
     int X, Y, W, H, Image, SX, SY;
   };
-  const TPlace place[] = {{}, {348, 14, 74, 33, 3, 0, 0}, {558, 2, 33, 33, 6, 0, 0}, {592, 2, 33, 33, 6, 34, 0}};
+  const TPlace place[] = {
+      {}, {348, 14, 74, 33, 3, 0, 0}, {558, 2, 33, 33, 6, 0, 0}, {592, 2, 33, 33, 6, 34, 0}};
   const TPlace& b = place[item];
   bool differs = false;
   for (int dy = 0; dy < b.H; ++dy)
@@ -78,10 +80,11 @@ inline ::testing::AssertionResult ButtonShows(TProgram& p, int item, TStud want)
       const uint32_t win = p.FormPixel(b.X + 3 + dx, b.Y + 3 + dy);
       if (bb != expected || win != expected)
         return ::testing::AssertionFailure()
-               << "button " << item << " is not " << (want == kLit ? "lit" : "unlit") << " at (" << dx
-               << ", " << dy << ")";
+               << "button " << item << " is not " << (want == kLit ? "lit" : "unlit") << " at ("
+               << dx << ", " << dy << ")";
     }
-  if (!differs) return ::testing::AssertionFailure() << "button " << item << " looks the same lit and unlit";
+  if (!differs)
+    return ::testing::AssertionFailure() << "button " << item << " looks the same lit and unlit";
   return ::testing::AssertionSuccess();
 }
 

@@ -24,12 +24,15 @@ struct TCommandCase {
   std::function<bool()> Arrived;
 };
 
-bool OnScreen(TMenuPage page) { return Game.MenuPage == page && !Game.Running && !Game.HelpShowing; }
+bool OnScreen(TMenuPage page) {
+  return Game.MenuPage == page && !Game.Running && !Game.HelpShowing;
+}
 
 void ExpectCommand(TProgram& p, const TCommandCase& c, const char* page) {
   p.ClearSounds();
   p.ClickItem(c.Item);
-  EXPECT_TRUE(p.RunUntilTrue(c.Arrived, 10000) || c.Arrived()) << page << " item " << c.Item << " reaches " << c.Reaches;
+  EXPECT_TRUE(p.RunUntilTrue(c.Arrived, 10000) || c.Arrived())
+      << page << " item " << c.Item << " reaches " << c.Reaches;
   std::vector<int> sounds = p.SoundsPlayed();
   if (sounds.size() > c.FirstSounds.size()) sounds.resize(c.FirstSounds.size());
   EXPECT_EQ(sounds, c.FirstSounds) << page << " item " << c.Item;
@@ -37,6 +40,7 @@ void ExpectCommand(TProgram& p, const TCommandCase& c, const char* page) {
 }  // namespace
 
 TEST(Commands, EveryItemOfTheMainPage) {
+  // clang-format off
   const TCommandCase cases[] = {
       {4, {sndXtra}, "a new game", [] { return Game.Running && Game.MenuPage == mpNone && Game.Lives == 3; }},
       {5, {}, "nothing without a paused game", [] { return OnScreen(mpMain); }},
@@ -47,6 +51,7 @@ TEST(Commands, EveryItemOfTheMainPage) {
       {10, {}, "the end of the program", [] { return Application.Terminated(); }},
       {11, {}, "nothing", [] { return OnScreen(mpMain) && !Application.Terminated(); }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TProgram p;
     ExpectCommand(p, c, "main page");
@@ -57,6 +62,7 @@ TEST(Commands, EveryItemOfTheMainPage) {
 }
 
 TEST(Commands, EveryItemOfTheSettingsPage) {
+  // clang-format off
   const TCommandCase cases[] = {
       {4, {sndSchalter2}, "Training", [] { return Game.Difficulty == 1 && OnScreen(mpSettings); }},
       {5, {sndSchalter2}, "leicht", [] { return Game.Difficulty == 2 && OnScreen(mpSettings); }},
@@ -67,6 +73,7 @@ TEST(Commands, EveryItemOfTheSettingsPage) {
       {10, {sndReco}, "the collapsed window", [] { return Game.Hidden && Form1->Height() == 0; }},
       {11, {}, "the end of the program", [] { return Application.Terminated(); }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TProgram p;
     p.ClickItem(8);
@@ -139,6 +146,7 @@ TEST(Commands, APausedGameResumesAtTheDifficultyChosenMeanwhile) {
 // During the three long sequences the options button is refused; the hide and close
 // buttons still act, and the sequence runs to its end before the program closes.
 TEST(Commands, OptionsButtonIsRefusedWhileASequenceRuns) {
+  // clang-format off
   const struct {
     const char* Sequence;
     std::function<void(TProgram&)> Prepare, Trigger;
@@ -155,6 +163,7 @@ TEST(Commands, OptionsButtonIsRefusedWhileASequenceRuns) {
        }},
       {"the slide-in of the help page", [](TProgram&) {}, [](TProgram& p) { p.ClickItem(7); }},
   };
+  // clang-format on
   struct TSeen {
     bool Busy = false;
     TMenuPage Page = mpMain;
@@ -189,7 +198,8 @@ TEST(Commands, OptionsButtonIsRefusedWhileASequenceRuns) {
     c.Trigger(p);
     p.RunFor(100);
 
-    ASSERT_TRUE(beforeOptions.Busy && beforeClose.Busy) << c.Sequence << ": the presses came too late";
+    ASSERT_TRUE(beforeOptions.Busy && beforeClose.Busy)
+        << c.Sequence << ": the presses came too late";
     EXPECT_TRUE(afterOptions.Busy) << c.Sequence;
     EXPECT_EQ(afterOptions.Page, beforeOptions.Page) << c.Sequence << ": no menu";
     EXPECT_EQ(afterOptions.Sounds, beforeOptions.Sounds) << c.Sequence << ": no click";
@@ -220,8 +230,9 @@ TEST(Commands, DragZonesOfThePress) {
   const struct {
     int X, Y;  // back buffer
     bool Drags;
-  } cases[] = {{10, 10, true}, {345, 59, true}, {345, 60, false}, {346, 5, false}, {347, 16, true},
-               {347, 17, false}, {559, 16, true}, {560, 5, false}, {200, 200, false}};
+  } cases[] = {{10, 10, true},  {345, 59, true}, {345, 60, false},
+               {346, 5, false}, {347, 16, true}, {347, 17, false},
+               {559, 16, true}, {560, 5, false}, {200, 200, false}};
   for (const auto& c : cases) {
     TProgram p;
     p.Backend().SetCursorWindow(c.X + 3, c.Y + 3);
@@ -260,7 +271,8 @@ TEST(Commands, HelpPagePressZonesAndRelease) {
   const struct {
     int Y;  // back buffer
     uint8_t Held;
-  } cases[] = {{60, 0}, {61, hcLineUp}, {239, hcLineUp}, {240, 0}, {290, 0}, {291, hcLineDown}, {440, hcLineDown}};
+  } cases[] = {{60, 0},  {61, hcLineUp},    {239, hcLineUp},  {240, 0},
+               {290, 0}, {291, hcLineDown}, {440, hcLineDown}};
   for (const auto& c : cases) {
     p.Backend().SetCursorWindow(103, c.Y + 3);
     p.Backend().MouseDown();

@@ -23,6 +23,7 @@ std::vector<uint32_t> StudRect(TProgram& p, int item) {
 
 TEST(Hover, BorderLinesHitNothing) {
   TProgram p;
+  // clang-format off
   const struct {
     int X, Y, Item;
   } cases[] = {
@@ -37,6 +38,7 @@ TEST(Hover, BorderLinesHitNothing) {
       // Left of and above the window.
       {-5, 30, 0}, {380, -5, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     HoverAt(p, c.X, c.Y);
     EXPECT_EQ(Game.HoverItem, c.Item) << "cursor at (" << c.X << ", " << c.Y << ")";
@@ -50,8 +52,10 @@ TEST(Hover, AStudReactsOnTheInner31By31Points) {
   for (int y = h.Y - 2; y <= h.Y + h.H + 2; ++y)
     for (int x = h.X - 2; x <= h.X + h.W + 2; ++x) {
       HoverAt(p, x, y);
-      if (Game.HoverItem == 9) ++hits;
-      else EXPECT_EQ(Game.HoverItem, 0) << x << ", " << y;
+      if (Game.HoverItem == 9)
+        ++hits;
+      else
+        EXPECT_EQ(Game.HoverItem, 0) << x << ", " << y;
     }
   EXPECT_EQ(hits, 31 * 31);
 }
@@ -89,15 +93,15 @@ TEST(Hover, TitleButtonsLightAndGoOutAgain) {
 }
 
 TEST(Hover, OneTickSwitchesTheOldOffAndTheNewOn) {
-  const struct {
-    int From, To;
-  } cases[] = {{4, 5}, {10, 8}, {2, 3}, {1, 6}, {7, 1}};
+  const struct { int From, To; } cases[] = {{4, 5}, {10, 8}, {2, 3}, {1, 6}, {7, 1}};
   for (const auto& c : cases) {
     TProgram p;
     HoverItem(p, c.From);
     HoverItem(p, c.To);  // exactly one tick
     EXPECT_EQ(Game.HoverItem, c.To);
-    auto shows = [&](int item, TStud s) { return item <= 3 ? ButtonShows(p, item, s) : StudShows(p, item, s); };
+    auto shows = [&](int item, TStud s) {
+      return item <= 3 ? ButtonShows(p, item, s) : StudShows(p, item, s);
+    };
     EXPECT_TRUE(shows(c.From, kDark)) << c.From << " -> " << c.To;
     EXPECT_TRUE(shows(c.To, kLit)) << c.From << " -> " << c.To;
   }
@@ -127,7 +131,9 @@ TEST(Hover, OffTheMenusStudsStayDarkButtonsLight) {
     TProgram p;
     p.ClickItem(s.Item);
     const bool arrived = p.RunUntilTrue(
-        [&] { return s.Item == 4 ? Game.Running : s.Item == 7 ? Game.HelpShowing : true; }, 10000);
+        [&] { return s.Item == 4   ? Game.Running
+                     : s.Item == 7 ? Game.HelpShowing
+                                   : true; }, 10000);
     ASSERT_TRUE(arrived) << s.Screen;
     ASSERT_EQ(Game.MenuPage, mpNone) << s.Screen;
     for (int item = 4; item <= 11; ++item) {

@@ -78,9 +78,7 @@ TEST(Settings, SwitchingSoundUnderTheRestingCursor) {
 // A difficulty stud clicks, moves the mark and copies the whole menu area to the
 // window, also when the difficulty chosen is the one already chosen.
 TEST(Settings, ChoosingADifficultyClicksAndRedrawsTheMarks) {
-  const struct {
-    int Item, Difficulty;
-  } cases[] = {{4, 1}, {5, 2}, {6, 3}, {7, 4}};
+  const struct { int Item, Difficulty; } cases[] = {{4, 1}, {5, 2}, {6, 3}, {7, 4}};
   for (const auto& c : cases) {
     TProgram p;
     ASSERT_EQ(Game.Difficulty, 2);
@@ -94,6 +92,7 @@ TEST(Settings, ChoosingADifficultyClicksAndRedrawsTheMarks) {
     ExpectMarks(p, c.Difficulty, true, "after the choice");
     for (int y = 300; y < 400; ++y)
       for (int x = 20; x < 120; ++x)
-        ASSERT_EQ(p.FormPixel(x, y), p.BackBufferPixel(x - 3, y - 3)) << "item " << c.Item << " at " << x << ", " << y;
+        ASSERT_EQ(p.FormPixel(x, y), p.BackBufferPixel(x - 3, y - 3))
+            << "item " << c.Item << " at " << x << ", " << y;
   }
 }

@@ -688,28 +688,38 @@ TEST(Text, Windows1252BytesShowTheirCharacters) {
   EXPECT_NE(Render(f.Font, "\xe4", 10, 10).Pixels, Render(f.Font, "a", 10, 10).Pixels);
 }
 
-// Anti-aliased edges blend between the text colour and what was there, channel by channel.
+// Anti-aliased edges blend between the text colour and what was there, channel by
+// channel; fully covered pixels take the text colour exactly.
 TEST(Text, EdgesBlendWithTheBackground) {
-  TTestFont f(-15, 0, FW_NORMAL, "DEFAULT", true, false, false, FF_SCRIPT);
-  const uint32_t bg = 0x20C040, fg = PixelFromColorRef(RGB(0xE0, 0x30, 0x90));
-  TSurface s = Filled(300, 40, bg);
-  TCanvas c(&s);
-  SelectObject(&c, f.Font);
-  SetBkMode(&c, TRANSPARENT);
-  SetTextColor(&c, RGB(0xE0, 0x30, 0x90));
-  TextOutA(&c, 3, 3, "Schatten und Kanten");
-  int partial = 0;
-  for (uint32_t p : s.Pixels) {
-    if (p == bg || p == fg) continue;
-    ++partial;
-    for (int sh = 0; sh <= 16; sh += 8) {
-      int v = int((p >> sh) & 0xFF), a = int((bg >> sh) & 0xFF), b = int((fg >> sh) & 0xFF);
-      ASSERT_GE(v, std::min(a, b)) << std::hex << p;
-      ASSERT_LE(v, std::max(a, b)) << std::hex << p;
+  for (int weight : {FW_NORMAL, FW_BOLD}) {
+    SCOPED_TRACE(testing::Message() << "weight " << weight);
+    TTestFont f(-24, 0, weight, "DejaVu Sans");
+    const uint32_t bg = 0x20C040, fg = PixelFromColorRef(RGB(0xE0, 0x30, 0x90));
+    TSurface s = Filled(400, 40, bg);
+    TCanvas c(&s);
+    SelectObject(&c, f.Font);
+    SetBkMode(&c, TRANSPARENT);
+    SetTextColor(&c, RGB(0xE0, 0x30, 0x90));
+    TextOutA(&c, 3, 3, "Schatten und Kanten");
+    int partial = 0, full = 0;
+    for (uint32_t p : s.Pixels) {
+      if (p == bg) continue;
+      if (p == fg) {
+        ++full;
+        continue;
+      }
+      ++partial;
+      for (int sh = 0; sh <= 16; sh += 8) {
+        int v = int((p >> sh) & 0xFF), a = int((bg >> sh) & 0xFF), b = int((fg >> sh) & 0xFF);
+        ASSERT_GE(v, std::min(a, b)) << std::hex << p;
+        ASSERT_LE(v, std::max(a, b)) << std::hex << p;
+      }
     }
+    EXPECT_GT(partial, 50);
+    EXPECT_GT(full, 100);
+    const TRect ink = InkBox(s, bg);
+    EXPECT_TRUE(SameRect(IntersectRect(s.Dirty, ink), ink)) << "dirty covers the ink";
   }
-  EXPECT_GT(partial, 50);
-  EXPECT_TRUE(SameRect(IntersectRect(s.Dirty, InkBox(s, bg)), InkBox(s, bg))) << "dirty covers the ink";
 }
 
 // Text running off any edge shows the part that lies on the surface, pixel for pixel.

@@ -11,8 +11,8 @@ using namespace presentation_test;
 
 namespace {
 
-// What the back buffer must hold: a copy of before with the given documented copies
-// made on it, from the game's own pictures.
+// What the back buffer must hold: a copy of before with the given copies made on it,
+// from the game's own pictures.
 TSurface Expected(const TSurface& before, const std::function<void(HDC)>& draw) {
   TSurface s = before;
   TCanvas dc(&s);
