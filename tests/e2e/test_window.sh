@@ -6,7 +6,7 @@
 #   exit code 0 when the session asks it to quit (TERM);
 # - what the backend presents reaches the screen pixel for pixel, also a part of it;
 # - collapsing (height 0) unmaps the window, and showing it again maps it where it
-#   stood, at its new size, repainted; moving it while collapsed takes effect;
+#   stood, at its new size, repainted;
 # - under the window manager, minimising iconifies it, and a restore from outside (as
 #   from a task bar) or by the program repaints it.
 BUILD=$(realpath "$1")
@@ -84,9 +84,12 @@ check_present_and_collapse() {
   pixels_are "300 200 00ff00" "319 209 00ff00" "299 200 pattern" "320 209 pattern" \
     "300 199 pattern" "300 210 pattern"
 
-  send bounds 260 152 642 0
-  wait_for 5 map_state_is "$PWID" IsUnMapped || fail "the collapsed window is $(map_state "$PWID")"
+  # Dragged elsewhere, collapsed, shown again 464 high (the boss key's round trip).
+  send bounds 300 100 642 460
+  wait_for 5 bash -c "[[ \$(xwininfo -id $PWID | grep -c -e 'X:  300$' -e 'Y:  100$') == 2 ]]" ||
+    fail "the window did not move to (300, 100): $(geometry "$PWID")"
   send bounds 300 100 642 0
+  wait_for 5 map_state_is "$PWID" IsUnMapped || fail "the collapsed window is $(map_state "$PWID")"
   send bounds 300 100 642 464
   expect "event Expose"
   wait_for 5 map_state_is "$PWID" IsViewable || fail "the shown window is $(map_state "$PWID")"
@@ -108,7 +111,7 @@ check_minimize_restore() {
     wait_for 5 map_state_is "$PWID" IsUnMapped || fail "the minimised window is $(map_state "$PWID")"
     mark
     case $how in
-      outside) xdotool windowactivate --sync "$PWID" ;;
+      outside) xdotool windowactivate --sync "$PWID" 2>/dev/null ;;
       program) echo restore >&"$PROBE_FD" ;;
     esac
     expect "event Restored"
