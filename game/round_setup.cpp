@@ -94,7 +94,7 @@ void StartRound() {
     const TGhost& g = Ghosts[i];
     if (g.Colour == 0) continue;
     BitBlt(BackBuffer(), g.Col * 24 + 10, g.Row * 24 + 68, 14, 22, &Form1->Image10->Canvas,
-           (g.Colour - 1) * 30, 0, SRCCOPY);
+           (g.Colour - 1) * 30, 0, SRCPAINT);
   }
 
   // The window shows nothing of the new board until the reveal; nested ticks take no

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <initializer_list>
@@ -77,7 +78,6 @@ using TMatchKey = std::tuple<std::string, int /*fontconfig weight*/, bool /*ital
 using TSetKey = std::tuple<const TFaceEntry*, int /*ppem*/, int32_t /*scale*/, int32_t /*shear*/, bool>;
 
 struct TFontSystem {
-  bool Started = false;
   FT_Library Library = nullptr;
   bool FontconfigOk = false;
   FcConfig* Config = nullptr;  // nullptr: the system's current configuration
@@ -97,14 +97,25 @@ struct TFontSystem {
   int Live = 0;
 };
 
+TFontSystem* TheSystem = nullptr;
+
+// Hands fontconfig's own memory back at exit; without it, every process that drew text
+// would show up in leak checkers. Nothing of ours still holds a fontconfig object then.
+void FinishFontconfig() {
+  if (TheSystem->Config) FcConfigDestroy(TheSystem->Config);
+  TheSystem->Config = nullptr;
+  TheSystem->FontconfigOk = false;
+  FcFini();
+}
+
 TFontSystem& System() {
-  static TFontSystem* s = new TFontSystem;  // outlives every static canvas
-  if (!s->Started) {
-    s->Started = true;
-    if (FT_Init_FreeType(&s->Library) != 0) s->Library = nullptr;
-    s->FontconfigOk = FcInit() == FcTrue;
+  if (!TheSystem) {
+    TheSystem = new TFontSystem;  // never freed: outlives every static canvas
+    if (FT_Init_FreeType(&TheSystem->Library) != 0) TheSystem->Library = nullptr;
+    TheSystem->FontconfigOk = FcInit() == FcTrue;
+    if (TheSystem->FontconfigOk) std::atexit(FinishFontconfig);
   }
-  return *s;
+  return *TheSystem;
 }
 
 void ShowMissingFontsNotice() {
@@ -225,6 +236,7 @@ std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
   e->UnitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
   e->WinAscent = face->ascender;
   e->WinDescent = -face->descender;
+  // FreeType gives the centre of the underline (the post table has its top).
   e->UnderlinePosition = face->underline_position;
   e->UnderlineThickness = face->underline_thickness;
   e->StrikeOutPosition = e->UnitsPerEm * 26 / 100;
@@ -235,8 +247,8 @@ std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
       e->WinDescent = os2->usWinDescent;
     }
     e->AvgCharWidth = os2->xAvgCharWidth;
-    if (os2->yStrikeoutSize > 0) {
-      e->StrikeOutPosition = os2->yStrikeoutPosition;
+    if (os2->yStrikeoutSize > 0) {  // the table gives the top of the stroke
+      e->StrikeOutPosition = os2->yStrikeoutPosition - os2->yStrikeoutSize / 2;
       e->StrikeOutSize = os2->yStrikeoutSize;
     }
   }
@@ -303,7 +315,7 @@ std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TFaceEntry>& face, 
   g->Ascent = Round26(FT_MulFix(face->WinAscent, sm.y_scale));
   g->Descent = Round26(FT_MulFix(face->WinDescent, sm.y_scale));
   g->AverageWidth = width != 0 ? std::abs(width) : natural;
-  // A line of thickness t centred at the table's position (above the baseline for
+  // A line of thickness t centred at its position (above the baseline for
   // positive values); rows are counted from the baseline downwards.
   auto line = [&](int position, int thickness, int& top, int& height) {
     double py = double(position) * ppem / face->UnitsPerEm;

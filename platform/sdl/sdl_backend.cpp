@@ -3,7 +3,7 @@
 // One thread does everything. The toolkit drains PollEvent, runs what is due and then
 // sleeps in WaitEvent until the next timer deadline; that sleep is a real one in SDL's
 // X11 event wait, so the idle game costs next to nothing. Keys are not events here:
-// the game polls them (x11_keys.cpp).
+// the game polls them (x11_input.cpp).
 
 #include <time.h>
 #include <unistd.h>
@@ -107,12 +107,6 @@ uint64_t TSdlBackend::Now() {
 uint64_t TSdlBackend::RandomSeed() {
   return SplitMix64(ClockNs(CLOCK_REALTIME) ^ SplitMix64(ClockNs(CLOCK_MONOTONIC)) ^
                     uint64_t(getpid()));
-}
-
-TPoint TSdlBackend::CursorPos() {
-  int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
-  return {x, y};
 }
 
 void TSdlBackend::Push(TBackendEvent e) {

@@ -1,9 +1,9 @@
 // The SDL backend's pieces, seen only by the files of platform/sdl/.
 //
 // TSdlBackend owns SDL (video and audio), the one window, the sound voice and the view
-// of the whole keyboard. No X11 header comes in here: Xlib's macros (None, Status, Bool)
-// would clash with the toolkit's names, so the keyboard hides its Display behind a
-// forward declaration.
+// of the whole keyboard and the cursor. No X11 header comes in here: Xlib's macros
+// (None, Status, Bool) would clash with the toolkit's names, so the X11 part hides its
+// Display behind a forward declaration.
 #pragma once
 
 #include <SDL.h>
@@ -18,19 +18,20 @@
 
 struct _XDisplay;
 
-// The state of the keys the game polls, for the whole keyboard. On X11 from the
-// server's keymap (also while another window has the focus or ours is unmapped);
-// elsewhere from SDL's view, which only knows keys pressed in our focused window.
-class TKeyboardState {
+// The keys the game polls and the mouse cursor, for the whole desktop. On X11 asked
+// from the server over a connection of our own: keys also while another window has
+// the focus or ours is unmapped, the cursor wherever it is and however it got there.
+// Elsewhere from SDL's view, which only knows keys pressed in our focused window.
+class TDesktopInput {
  public:
   // Call after SDL's video is up: it decides between X11 and the fallback.
-  TKeyboardState();
-  ~TKeyboardState();
-  TKeyboardState(const TKeyboardState&) = delete;
-  TKeyboardState& operator=(const TKeyboardState&) = delete;
+  TDesktopInput();
+  ~TDesktopInput();
+  TDesktopInput(const TDesktopInput&) = delete;
+  TDesktopInput& operator=(const TDesktopInput&) = delete;
 
   bool KeyDown(int vk);
-  bool FromX11() const { return FDisplay != nullptr; }
+  TPoint CursorPos();
 
  private:
   struct TKey {
@@ -40,11 +41,15 @@ class TKeyboardState {
   };
   _XDisplay* FDisplay = nullptr;
   std::vector<TKey> FKeys;
-  // One XQueryKeymap answers every key asked within a millisecond: the game asks for
-  // several keys per tick, each answer one round trip to the server otherwise.
+  // One answer of the server serves every question asked within a millisecond: the
+  // game asks for several keys per tick, and for the cursor's x and then its y, each
+  // a round trip otherwise.
   uint8_t FKeymap[32] = {};
   uint64_t FKeymapTimeUs = 0;
   bool FKeymapValid = false;
+  TPoint FCursor;
+  uint64_t FCursorTimeUs = 0;
+  bool FCursorValid = false;
   const TKey* Find(int vk) const;
 };
 
@@ -94,8 +99,8 @@ class TSdlBackend : public TBackend {
 
   uint64_t Now() override;
   uint64_t RandomSeed() override;
-  bool KeyDown(int vk) override { return FKeyboard.KeyDown(vk); }
-  TPoint CursorPos() override;
+  bool KeyDown(int vk) override { return FInput.KeyDown(vk); }
+  TPoint CursorPos() override { return FInput.CursorPos(); }
 
   bool PollEvent(TBackendEvent& e) override;
   void WaitEvent(uint64_t deadline) override;
@@ -117,7 +122,7 @@ class TSdlBackend : public TBackend {
 
  private:
   TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last
-  TKeyboardState FKeyboard;
+  TDesktopInput FInput;
   TSdlAudio FAudio;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes

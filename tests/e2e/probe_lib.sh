@@ -11,9 +11,17 @@ MARK=0
 PROBE_RUNS=0
 EXTRA_PIDS=()  # other programs started here: a second window, an X server, a window manager
 
+# Keys and buttons a failed test may have left down on the X server (lib.sh releases
+# the game's own keys).
+release_input() {
+  local k
+  for k in KP_Enter F11 a space Escape KP_8 Home BackSpace; do xdotool keyup "$k" 2>/dev/null || true; done
+  for k in 1 2 3; do xdotool mouseup "$k" 2>/dev/null || true; done
+}
 probe_cleanup() {
   local p
   [[ -n $PROBE_PID ]] && kill "$PROBE_PID" 2>/dev/null
+  release_input
   for p in "${EXTRA_PIDS[@]}"; do kill "$p" 2>/dev/null; done
   return 0
 }
@@ -87,6 +95,7 @@ geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
 }
+geometry_is() { [[ $(geometry "$1") == "$2" ]]; }
 
 # start_other_window TITLE: another program's window (xmessage) at the right of the
 # screen; sets OTHER_WID.

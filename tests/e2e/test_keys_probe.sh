@@ -20,6 +20,8 @@ press() {
 }
 
 start_probe keys --title "keys probe $$" --seconds 120
+settle
+if grep ' down$' "$PROBE_OUT"; then fail "keys are held down on the X server before the test"; fi
 
 start_other_window "other program $$"
 xdotool windowfocus --sync "$OTHER_WID"

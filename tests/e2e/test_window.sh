@@ -86,16 +86,15 @@ check_present_and_collapse() {
 
   # Dragged elsewhere, collapsed, shown again 464 high (the boss key's round trip).
   send bounds 300 100 642 460
-  wait_for 5 bash -c "[[ \$(xwininfo -id $PWID | grep -c -e 'X:  300$' -e 'Y:  100$') == 2 ]]" ||
+  wait_for 5 geometry_is "$PWID" "300 100 642 460" ||
     fail "the window did not move to (300, 100): $(geometry "$PWID")"
   send bounds 300 100 642 0
   wait_for 5 map_state_is "$PWID" IsUnMapped || fail "the collapsed window is $(map_state "$PWID")"
   send bounds 300 100 642 464
   expect "event Expose"
   wait_for 5 map_state_is "$PWID" IsViewable || fail "the shown window is $(map_state "$PWID")"
-  local g
-  g=$(geometry "$PWID")
-  [[ $g == "300 100 642 464" ]] || fail "shown again, the window stands at $g, not 300 100 642 464"
+  wait_for 5 geometry_is "$PWID" "300 100 642 464" ||
+    fail "shown again, the window stands at $(geometry "$PWID"), not 300 100 642 464"
   pattern_shows 464
   stop_probe
 }
@@ -117,8 +116,7 @@ check_minimize_restore() {
     expect "event Restored"
     expect "event Expose"
     wait_for 5 map_state_is "$PWID" IsViewable || fail "restored ($how), the window is $(map_state "$PWID")"
-    [[ $(geometry "$PWID") == "260 152 642 460" ]] ||
-      fail "restored ($how), the window stands at $(geometry "$PWID")"
+    geometry_is "$PWID" "260 152 642 460" || fail "restored ($how), the window stands at $(geometry "$PWID")"
     pattern_shows 460
   done
   stop_probe

@@ -88,6 +88,24 @@ TEST(Hero, AtSpeedFourTheSixthStepCompletesTheCellAndEats) {
   EXPECT_EQ(p.SoundsPlayed(), (std::vector<int>{sndPoint}));
 }
 
+TEST(Hero, FacingChangesWhenACellStepIsCompleted) {
+  struct Case {
+    int vk;
+    TCell from;
+    int facing;
+  } cases[] = {{VK_UP, {0, 12}, 0}, {VK_RIGHT, {0, 12}, 1}, {VK_DOWN, {0, 12}, 2}, {VK_LEFT, {2, 12}, 3}};
+  for (const Case& c : cases) {
+    TProgram p;
+    Alone();
+    PutHero(c.from.Col, c.from.Row);
+    p.PressKey(c.vk);
+    NextGameStep(p);
+    EXPECT_EQ(Player.Facing, 1) << "not when the step begins";
+    ASSERT_TRUE(p.RunUntilTrue([&] { return Player.Col != c.from.Col || Player.Row != c.from.Row; }));
+    EXPECT_EQ(Player.Facing, c.facing) << c.vk;
+  }
+}
+
 TEST(Hero, GameStepsPerCellBySpeed) {
   struct Case {
     uint8_t speedBase, bonus;

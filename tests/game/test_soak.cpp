@@ -1,0 +1,127 @@
+// A long run of random play on every difficulty: the figures stay on open cells, the
+// offsets in their ranges, the pill count in step with the board.
+//
+// The game steps are taken straight after one another (the tick's play section without
+// the drawing, which would only make the run slow); rounds still end through the real
+// sequences, and every finished game starts the next one on the next level and speed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "tests/game/game_helpers.h"
+
+using namespace game_test;
+
+namespace {
+
+// GameTick's play section without the drawing, 48 virtual ms after the previous one.
+void SoakStep(TProgram& p) {
+  p.Backend().AdvanceTo(p.Now() + 48);
+  const uint32_t now = GetTickCount();
+  if (now - Game.LastSecond >= 1000) {
+    Game.LastSecond = now;
+    if (Game.Difficulty > 2) --Game.TimeLeft;
+    if (Game.TimeLeft == 0) Game.Running = false;
+  }
+  if (now - Game.LastAnimStep >= 300) {
+    Game.LastAnimStep = now;
+    ++Game.AnimPhase;
+  }
+  if (now - Game.PowerStart > PowerDurations[Game.Difficulty] && Game.PowerMode) {
+    Game.PowerMode = false;
+    Player.SpeedBonus = SpeedBonusByDifficulty[Game.Difficulty];
+    for (int i = 1; i <= 6; ++i) Ghosts[i].Eaten = false;
+    Game.GhostsEaten = 0;
+  }
+  Game.LastGameStep = now;
+  StepGhosts();
+  StepPlayer();
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// A figure at (col, row) with its direction and offsets stands on an open cell and, when
+// between cells, moves towards an open one along its one axis.
+::testing::AssertionResult OnOrBetweenOpenCells(const char* who, int col, int row, int dirX, int dirY,
+                                                int offX, int offY, int maxOffset) {
+  auto fail = [&](const char* why) {
+    return ::testing::AssertionFailure() << who << " at " << col << "," << row << " dir " << dirX << ","
+                                         << dirY << " offset " << offX << "," << offY << ": " << why;
+  };
+  if (!OpenCell(col, row)) return fail("not on an open cell");
+  if (std::abs(dirX) + std::abs(dirY) > 1) return fail("two directions");
+  if (offX != 0 && Sign(offX) != dirX) return fail("x offset against the direction");
+  if (offY != 0 && Sign(offY) != dirY) return fail("y offset against the direction");
+  if (std::abs(offX) > maxOffset || std::abs(offY) > maxOffset) return fail("offset out of range");
+  if ((offX != 0 || offY != 0) && !OpenCell(col + dirX, row + dirY)) return fail("moving into a wall");
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(Soak, RandomPlayOnEveryDifficulty) {
+  for (uint8_t difficulty = 1; difficulty <= 4; ++difficulty) {
+    SCOPED_TRACE(testing::Message() << "difficulty " << int(difficulty));
+    TBootOptions options;
+    options.Seed = 1000 + difficulty;
+    TProgram p(options);
+    std::mt19937 keys(difficulty);
+    int games = 0, roundEnds = 0, powerPills = 0, ghostsEaten = 0;
+    StartLevel(1, difficulty);
+    int holdFor = 0;
+    for (int step = 0; step < 100'000; ++step) {
+      if (--holdFor <= 0) {
+        // A new random set of held arrow keys (often one, sometimes several or none).
+        for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
+          p.ReleaseKey(vk);
+          if (keys() % 3 == 0) p.PressKey(vk);
+        }
+        holdFor = 1 + int(keys() % 40);
+      }
+      const uint8_t lives = Game.Lives, level = Game.Level, eaten = Game.GhostsEaten;
+      const bool power = Game.PowerMode;
+      const uint32_t powerStart = Game.PowerStart;
+      SoakStep(p);
+      roundEnds += Game.Lives != lives || Game.Level != level;
+      powerPills += Game.PowerMode && (!power || Game.PowerStart != powerStart);
+      ghostsEaten += Game.GhostsEaten > eaten;
+
+      if (!Game.Running) {
+        // The game is over: the next one on the next level, one speed up.
+        ++games;
+        StartLevel(uint8_t(games % 8 + 1), difficulty);
+        Game.SpeedBase = uint8_t(2 + games % 5);
+        continue;
+      }
+
+      ASSERT_EQ(Game.PillsLeft, PillsOnBoard()) << "step " << step;
+      ASSERT_LE(Game.GhostsEaten, 6);
+      ASSERT_LE(Player.Col, 25);
+      ASSERT_LE(Player.Row, 15);
+      ASSERT_TRUE(OnOrBetweenOpenCells("hero", Player.Col, Player.Row, Player.DirX, Player.DirY,
+                                       Player.OffsetX, Player.OffsetY, 23))
+          << "step " << step;
+      for (int i = 1; i <= 6; ++i) {
+        const TGhost& g = Ghosts[i];
+        if (g.Colour == 0) continue;
+        ASSERT_LE(g.Colour, 5);
+        ASSERT_EQ(std::abs(g.DirX) + std::abs(g.DirY), 1) << "ghost " << i << " step " << step;
+        ASSERT_TRUE(OnOrBetweenOpenCells("ghost", g.Col, g.Row, g.DirX, g.DirY, g.OffsetX, g.OffsetY,
+                                         20 + Game.SpeedBase))
+            << "ghost " << i << " step " << step;
+        // Standing on a cell, a ghost always faces an open one.
+        ASSERT_TRUE(OpenCell(g.Col + g.DirX, g.Row + g.DirY)) << "ghost " << i << " step " << step;
+      }
+      for (int i = 1; i <= 6; ++i) ASSERT_LE(ScorePopups[i].Label, 5);
+    }
+    // The run went through the game's paths, not around them.
+    EXPECT_GT(games, 3);
+    EXPECT_GT(roundEnds, 20);
+    EXPECT_GT(powerPills, 20);
+    EXPECT_GT(ghostsEaten, 10);
+    std::printf("difficulty %d: %d games, %d round ends, %d power pills, %d ghosts eaten\n",
+                difficulty, games, roundEnds, powerPills, ghostsEaten);
+  }
+}
