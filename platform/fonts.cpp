@@ -329,6 +329,19 @@ std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TFaceEntry>& face, 
   return g;
 }
 
+// Faces of the old screen-font era that Linux systems do not have, and the installed
+// face whose widths come closest. fontconfig would answer "MS Sans Serif" with DejaVu
+// Sans, which is so much wider that the round-end banner's texts run out of their box.
+const char* StandInFor(const std::string& face) {
+  static const struct {
+    const char* Face;
+    const char* StandIn;
+  } kStandIns[] = {{"MS Sans Serif", "Liberation Sans"}};
+  for (const auto& e : kStandIns)
+    if (SameFamily(face.c_str(), e.Face)) return e.StandIn;
+  return nullptr;
+}
+
 // The face for a request. Scalable faces do not depend on the size, so the answer is
 // kept per name, weight, slant and family, and a new size of a known request costs no
 // fontconfig match.
@@ -338,7 +351,15 @@ std::shared_ptr<TFaceEntry> MatchFace(const TRequestKey& k) {
   const int fcWeight = FcWeightFromOpenType(k.Weight);
   TMatchKey key{k.Face, fcWeight, k.Italic, k.Script};
   if (auto it = s.Matches.find(key); it != s.Matches.end()) return it->second;
-  FcPattern* m = Match({k.Face.c_str()}, fcWeight, k.Italic);
+  FcPattern* m = nullptr;
+  if (const char* standIn = StandInFor(k.Face)) {
+    m = Match({standIn, k.Face.c_str()}, fcWeight, k.Italic);
+    if (m && !Answers(m, standIn)) {
+      FcPatternDestroy(m);
+      m = nullptr;
+    }
+  }
+  if (!m) m = Match({k.Face.c_str()}, fcWeight, k.Italic);
   if (m && !Answers(m, k.Face) && k.Script) {
     // A name that matches nothing, in the script family: a casual handwriting face.
     FcPatternDestroy(m);

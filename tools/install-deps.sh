@@ -5,7 +5,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
-  fonts-dejavu-core fonts-comic-neue
+  fonts-dejavu-core fonts-comic-neue fonts-liberation2
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev

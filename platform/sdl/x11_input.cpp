@@ -1,9 +1,14 @@
-// The keys the game polls, read from the whole keyboard: X11's keymap, or SDL's view.
+// The keys the game polls and the mouse cursor, read from the X server itself.
 //
 // The game never takes key events; it asks "is F12 down now?" on every tick, also
 // while another program has the focus (the boss key) or our window is unmapped
 // (F12 must bring a collapsed window back). Only the X server knows that, so on X11
 // we keep a connection of our own and ask it with XQueryKeymap.
+//
+// The cursor is asked the same way. SDL's global mouse state is a cache that only
+// raw device motion refreshes: a pointer moved by another client (XTEST, as in the
+// end-to-end tests, or a warp) leaves it stale, and the hover and the window drag would
+// follow a cursor that is not there.
 
 // The backend header comes first: Xlib's macros must not reach the toolkit's names.
 #include "platform/sdl/sdl_backend.h"
@@ -11,7 +16,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -23,9 +27,8 @@ struct TKeyName {
   SDL_Scancode Scancodes[2];
 };
 
-// Enter counts on both keyboards, as it does for the original's key state. The
-// keypad's other keys are digits or arrows depending on Num Lock, which the keymap
-// cannot tell, so they do not count.
+// Enter counts on both keyboards. The keypad's other keys are digits or arrows
+// depending on Num Lock, which the keymap cannot tell, so they do not count.
 const TKeyName KeyNames[] = {
     {VK_RETURN, {XK_Return, XK_KP_Enter}, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}},
     {VK_PRIOR, {XK_Prior, 0}, {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_UNKNOWN}},
@@ -37,6 +40,9 @@ const TKeyName KeyNames[] = {
     {VK_F12, {XK_F12, 0}, {SDL_SCANCODE_F12, SDL_SCANCODE_UNKNOWN}},
 };
 
+// How long one answer of the server stands for the present moment.
+constexpr uint64_t FreshUs = 1000;
+
 uint64_t MonotonicUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -45,10 +51,9 @@ uint64_t MonotonicUs() {
 
 }  // namespace
 
-TKeyboardState::TKeyboardState() {
+TDesktopInput::TDesktopInput() {
+  // Not X11 (Wayland, or SDL's invisible drivers): SDL's own view is all there is.
   const char* driver = SDL_GetCurrentVideoDriver();
-  // Under XWayland the keymap only sees keys while an XWayland window has the focus,
-  // but SDL picks x11 there only when told to; then the keymap is still the best we have.
   if (driver && std::strcmp(driver, "x11") == 0) FDisplay = XOpenDisplay(nullptr);
   for (const TKeyName& n : KeyNames) {
     TKey k{n.Vk, {0, 0}, {n.Scancodes[0], n.Scancodes[1]}};
@@ -60,22 +65,22 @@ TKeyboardState::TKeyboardState() {
   }
 }
 
-TKeyboardState::~TKeyboardState() {
+TDesktopInput::~TDesktopInput() {
   if (FDisplay) XCloseDisplay(FDisplay);
 }
 
-const TKeyboardState::TKey* TKeyboardState::Find(int vk) const {
+const TDesktopInput::TKey* TDesktopInput::Find(int vk) const {
   for (const TKey& k : FKeys)
     if (k.Vk == vk) return &k;
   return nullptr;
 }
 
-bool TKeyboardState::KeyDown(int vk) {
+bool TDesktopInput::KeyDown(int vk) {
   const TKey* k = Find(vk);
   if (!k) return false;
   if (FDisplay) {
     uint64_t now = MonotonicUs();
-    if (!FKeymapValid || now - FKeymapTimeUs >= 1000) {
+    if (!FKeymapValid || now - FKeymapTimeUs >= FreshUs) {
       char keys[32];
       XQueryKeymap(FDisplay, keys);
       std::memcpy(FKeymap, keys, sizeof FKeymap);
@@ -92,4 +97,26 @@ bool TKeyboardState::KeyDown(int vk) {
   for (SDL_Scancode sc : k->Scancodes)
     if (sc != SDL_SCANCODE_UNKNOWN && int(sc) < count && state[sc]) return true;
   return false;
+}
+
+TPoint TDesktopInput::CursorPos() {
+  if (FDisplay) {
+    uint64_t now = MonotonicUs();
+    if (FCursorValid && now - FCursorTimeUs < FreshUs) return FCursor;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    // False: the pointer is on another screen of a multi-screen display; SDL knows
+    // how to look there.
+    if (XQueryPointer(FDisplay, DefaultRootWindow(FDisplay), &root, &child, &rootX, &rootY,
+                      &winX, &winY, &mask)) {
+      FCursor = {rootX, rootY};
+      FCursorTimeUs = now;
+      FCursorValid = true;
+      return FCursor;
+    }
+  }
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return {x, y};
 }

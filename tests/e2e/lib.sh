@@ -1,22 +1,39 @@
 # Helpers for the end-to-end tests: the real program under X, driven with xdotool and
 # read back from screenshots. Source it; BUILD must be set to the build folder.
-# Every wait polls for what must appear, with a timeout, so the tests do not flake.
+#
+# Every wait polls for what must appear, with a timeout, so the tests do not flake. The
+# pictures the game copies unchanged (digits, tiles, the hero, the panel) are compared
+# with the art in assets/; screens made of text are compared with what the headless
+# build of the same game (mrwuzzel-sim) shows for the same input.
 
 set -euo pipefail
 : "${BUILD:?}"
 E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)}
 E2E_DIR=$(mktemp -d "/tmp/mrwuzzel-e2e-$E2E_NAME-XXXXXX")
 E2E_ARTIFACTS="$BUILD/e2e-artifacts/$E2E_NAME"
+ASSETS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../assets" && pwd)
 GAME_PID=""
 WID=""
+HELPER_PIDS=()   # programs a test starts besides the game (a window manager, xmessage)
+HELD_BUTTON=""
+SHOT=""          # the last snapshot taken by snap
+# ImageMagick by its Debian paths: another convert may come first on the PATH.
+IM_IMPORT=/usr/bin/import
+IM_CONVERT=/usr/bin/convert
+IM_COMPARE=/usr/bin/compare
 
 e2e_cleanup() {
   local rc=$?
-  if [[ -n "$GAME_PID" ]] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
   for k in Left Up Right Down F12 Return Prior Next; do xdotool keyup "$k" 2>/dev/null || true; done
+  [[ -n "$HELD_BUTTON" ]] && xdotool mouseup "$HELD_BUTTON" 2>/dev/null || true
+  if [[ -n "$GAME_PID" ]] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
+  local p
+  for p in "${HELPER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   if ((rc != 0)); then
     mkdir -p "$E2E_ARTIFACTS"
+    rm -f "$E2E_ARTIFACTS"/*.png
     cp "$E2E_DIR"/*.png "$E2E_DIR"/game.log "$E2E_ARTIFACTS"/ 2>/dev/null || true
+    [[ -d "$E2E_DIR/ref" ]] && cp -r "$E2E_DIR/ref" "$E2E_ARTIFACTS"/ 2>/dev/null || true
     echo "e2e $E2E_NAME: FAILED; screenshots kept in $E2E_ARTIFACTS" >&2
   fi
   rm -rf "$E2E_DIR"
@@ -24,19 +41,23 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 fail() { echo "e2e $E2E_NAME: $*" >&2; shot "failure"; exit 1; }
+passed() { echo "e2e $E2E_NAME: passed"; }
+
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
 
 # wait_for TIMEOUT_SECONDS COMMAND...: polls every 50 ms until COMMAND succeeds.
 wait_for() {
-  local timeout=$1; shift
-  local end=$((SECONDS + timeout))
+  local end=$(($(now_ms) + ${1%.*} * 1000)); shift
   until "$@" >/dev/null 2>&1; do
-    ((SECONDS < end)) || return 1
+    (($(now_ms) < end)) || return 1
     sleep 0.05
   done
 }
 
-# Starts the game in the test folder and waits for its window.
+# Starts the game in the test folder and waits for its window to be painted. The cursor
+# is parked outside the window first, so no hotspot lights up by chance.
 start_game() {
+  pointer_to 40 40
   (cd "$E2E_DIR" && exec "$BUILD/mrwuzzel" >"$E2E_DIR/game.log" 2>&1) &
   GAME_PID=$!
   wait_for 20 xdotool search --name '^mr\. Wuzzel$' || fail "no window appeared"
@@ -47,28 +68,95 @@ start_game() {
 window_geometry() { xdotool getwindowgeometry --shell "$WID"; }
 window_x() { window_geometry | sed -n 's/^X=//p'; }
 window_y() { window_geometry | sed -n 's/^Y=//p'; }
+window_height() { window_geometry | sed -n 's/^HEIGHT=//p'; }
+window_mapped() { xwininfo -id "$WID" | grep -q 'Map State: IsViewable'; }
+window_unmapped() { xwininfo -id "$WID" | grep -q 'Map State: IsUnMapped'; }
 
 # shot NAME: a screenshot of the whole screen as NAME.png in the test folder.
-shot() { import -window root "$E2E_DIR/$1.png" 2>/dev/null || true; }
+shot() { "$IM_IMPORT" -window root "$E2E_DIR/$1.png" 2>/dev/null || true; }
+
+# snap NAME: the window as shown now, as NAME.png in the test folder (window pixels:
+# (0, 0) is the window's top-left corner); SHOT names the file.
+snap() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(window_geometry)"
+  SHOT="$E2E_DIR/$1.png"
+  "$IM_IMPORT" -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$SHOT"
+}
+
+# wait_shows TIMEOUT NAME CHECK...: snapshots NAME.png until CHECK succeeds on it.
+wait_shows() {
+  local end=$(($(now_ms) + ${1%.*} * 1000)) name=$2; shift 2
+  while :; do
+    snap "$name"
+    "$@" && return 0
+    (($(now_ms) < end)) || return 1
+    sleep 0.05
+  done
+}
+
+# same_pixels FILE_A GEOMETRY_A FILE_B GEOMETRY_B: the two regions (WxH+X+Y) are equal.
+same_pixels() {
+  [[ $("$IM_COMPARE" -metric AE "$1[$2]" "$3[$4]" null: 2>&1) == 0 ]]
+}
+# shows X Y W H FILE [FX FY]: the last snapshot's region equals FILE's at (FX, FY).
+shows() { same_pixels "$SHOT" "$3x$4+$1+$2" "$5" "$3x$4+${6:-$1}+${7:-$2}"; }
+# region_max X Y W H: the brightest channel value (0..255) in the snapshot's region.
+region_max() { "$IM_CONVERT" "$SHOT[$3x$4+$1+$2]" -format '%[fx:int(255*maxima+0.5)]' info:; }
+# colour_count X Y W H RRGGBB: how many pixels of exactly that colour the region has.
+colour_count() {
+  "$IM_CONVERT" "$SHOT[$3x$4+$1+$2]" -alpha off -fill black +opaque "#$5" -fill white -opaque "#$5" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
 
 # pixel X Y: the colour of a window pixel as rrggbb, read from a fresh screenshot.
 pixel() {
   local x=$(($(window_x) + $1)) y=$(($(window_y) + $2))
-  import -window root -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
+  "$IM_IMPORT" -window root -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
 pixel_is() { [[ "$(pixel "$1" "$2")" == "$3" ]]; }
 pixel_is_not() { [[ "$(pixel "$1" "$2")" != "$3" ]]; }
 window_shows_frame() { pixel_is 2 100 ffffff && pixel_is 640 100 808080; }
 
-# click X Y: moves the cursor to a window point, waits two ticks for the hover, clicks.
-click() {
-  xdotool mousemove $(($(window_x) + $1)) $(($(window_y) + $2))
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
+# pointer_to SX SY: moves the cursor to a screen point the way a mouse does, by relative
+# motion. An absolute move is a warp, which the X server reports to no one watching raw
+# pointer motion, and SDL's idea of the global cursor would stay where it was.
+pointer_to() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  if ((X == $1 && Y == $2)); then
+    xdotool mousemove_relative 1 0 && xdotool mousemove_relative -- -1 0
+  else
+    xdotool mousemove_relative -- $(($1 - X)) $(($2 - Y))
+  fi
 }
-# hold KEY SECONDS
+# move_to X Y: the cursor to a window point.
+move_to() { pointer_to $(($(window_x) + $1)) $(($(window_y) + $2)); }
+
+# click X Y [BUTTON]: moves the cursor to a window point, waits some ticks for the hover
+# (a press acts on the item the last tick found under the cursor), clicks.
+click() {
+  move_to "$1" "$2"
+  sleep 0.15
+  press "${3:-1}"
+  sleep 0.05
+  release
+}
+press() { HELD_BUTTON=$1; xdotool mousedown "$1"; }
+release() { xdotool mouseup "$HELD_BUTTON"; HELD_BUTTON=""; }
+
+# The hotspots (window coordinates x y w h): 1 options, 2 hide, 3 close, 4..11 the studs.
+HOTSPOTS=("" "346 15 74 33" "565 7 21 21" "595 7 21 21"
+  "198 152 32 32" "175 198 32 32" "173 247 32 32" "190 293 32 32"
+  "394 152 32 32" "414 198 32 32" "416 247 32 32" "396 293 32 32")
+item_centre() { local r=(${HOTSPOTS[$1]}); echo $((r[0] + r[2] / 2)) $((r[1] + r[3] / 2)); }
+click_item() { click $(item_centre "$1"); }
+hover_item() { move_to $(item_centre "$1"); }
+# A point on the background, clear of every hotspot and text.
+park_cursor() { move_to 320 430; }
+
+# hold KEY SECONDS: at least ~150 ms, so a 24 ms tick is sure to see it.
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
 game_running() { kill -0 "$GAME_PID" 2>/dev/null; }
@@ -77,4 +165,105 @@ wait_exit() {
   wait_for "$1" bash -c "! kill -0 $GAME_PID" || fail "the game did not end"
   wait "$GAME_PID" && GAME_RC=0 || GAME_RC=$?
   GAME_PID=""
+}
+
+# --- What the board shows (window coordinates: cell (c, r) at (8 + 24c, 68 + 24r)) ----
+
+# cell_shows C R TX TY: the cell holds the 24 x 24 tile of the tile sheet at (TX, TY).
+cell_shows() { shows $((8 + 24 * $1)) $((68 + 24 * $2)) 24 24 "$ASSETS/tiles.png" "$3" "$4"; }
+cell_has_pill() { cell_shows "$1" "$2" 350 0; }
+cell_is_empty() { cell_shows "$1" "$2" 375 0; }
+# hero_at C R FRAME: the hero stands on the cell, drawn with the picture at x FRAME
+# (standing: 44 up, 132 right, 88 down, 0 left).
+hero_at() { shows $((10 + 24 * $1)) $((70 + 24 * $2)) 20 20 "$ASSETS/hero.png" "$3" 0; }
+
+# counter_shows CENTRE CELLS VALUE: a title-bar box (lives 148 1, score 212 5, time 274 3)
+# shows the number: the empty cells of the title-bar picture with the digits centred.
+counter_shows() {
+  local centre=$1 cells=$2 value=$3
+  local left=$((centre - 5 * cells)) n=${#3} k args=()
+  local start=$((centre - 5 * n))
+  for ((k = 0; k < cells; k++)); do
+    args+=("(" "$ASSETS/title_bar.png" -crop 12x17+194+28 +repage ")" -geometry "+$((10 * k))+0" -composite)
+  done
+  for ((k = 0; k < n; k++)); do
+    args+=("(" "$ASSETS/digits.png" -crop "9x17+$((10 * ${value:k:1}))+0" +repage ")"
+      -geometry "+$((start - left + 10 * k))+0" -composite)
+  done
+  "$IM_CONVERT" "$ASSETS/title_bar.png" -crop "$((10 * cells))x20+$left+27" +repage "${args[@]}" \
+    "$E2E_DIR/counter.png"
+  shows $((left + 3)) 30 $((10 * cells)) 20 "$E2E_DIR/counter.png" 0 0
+}
+lives_shows() { counter_shows 148 1 "$1"; }
+score_shows() { counter_shows 212 5 "$1"; }
+time_shows() { counter_shows 274 3 "$1"; }
+
+# A stud's 44 x 43 patch (where its glow goes): the bare panel there, or not.
+stud_patch() { local r=(${HOTSPOTS[$1]}); echo $((r[0] - 2)) $((r[1] - 2)) 44 43; }
+stud_unlit() {
+  local r=(${HOTSPOTS[$1]})
+  shows $(stud_patch "$1") "$ASSETS/menu_panel.png" $((r[0] - 165)) $((r[1] - 103))
+}
+stud_lit() { ! stud_unlit "$1"; }
+
+# --- The headless build of the same game, for screens made of text -------------------
+
+# sim NAME [HIGHSCORE_FILE] < SCRIPT: runs mrwuzzel-sim on the script in a folder of its
+# own, ref/NAME, with a copy of the high-score file if one is given; its screenshots
+# land there.
+sim() {
+  local dir="$E2E_DIR/ref/$1"
+  mkdir -p "$dir"
+  [[ -n "${2:-}" ]] && cp "$2" "$dir/HIGHSCORE.DAT"
+  cat >"$dir/script.txt"
+  [[ -x "$BUILD/mrwuzzel-sim" ]] || fail "no $BUILD/mrwuzzel-sim to compare with: build it"
+  (cd "$dir" && "$BUILD/mrwuzzel-sim" script.txt) || fail "mrwuzzel-sim failed on ref/$1/script.txt"
+}
+ref() { echo "$E2E_DIR/ref/$1"; }
+# shows_ref FILE [X Y W H]: the snapshot equals the reference screenshot (all of it, or
+# the region).
+shows_ref() {
+  if (($# > 1)); then shows "$2" "$3" "$4" "$5" "$1"; else same_pixels "$SHOT" 642x460+0+0 "$1" 642x460+0+0; fi
+}
+# The play area of the window, under the title bar, inside the frame.
+PLAY_AREA="3 68 637 390"
+
+# --- The high-score file --------------------------------------------------------------
+
+# The counter start the file's names are shifted with. Files written with one value
+# cannot be read with another, so it must never change.
+NAME_SHIFT_START=0x2A
+
+# highscores FILE: one line per record, "name|score|mode", the names unshifted.
+highscores() {
+  local counter=$((NAME_SHIFT_START)) b name k
+  while read -r -a b; do
+    name=""
+    for ((k = 1; k <= b[0] && k <= 10; k++)); do
+      counter=$(((counter + 1) & 255))
+      name+=$(printf "\\x$(printf %02x $(((b[k] - counter) & 255)))")
+    done
+    echo "$name|$((b[12] | b[13] << 8 | b[14] << 16 | b[15] << 24))|${b[16]}"
+  done < <(od -An -v -tu1 -w20 "$1")
+}
+
+# write_highscores FILE "name|score|mode"...: a file of those ten records.
+write_highscores() {
+  local counter=$((NAME_SHIFT_START)) rec name score mode k bytes
+  : >"$1"
+  for rec in "${@:2}"; do
+    IFS='|' read -r name score mode <<<"$rec"
+    bytes=$(printf '\\x%02x' ${#name})
+    for ((k = 0; k < 10; k++)); do
+      if ((k < ${#name})); then
+        counter=$(((counter + 1) & 255))
+        bytes+=$(printf '\\x%02x' $((($(printf %d "'${name:k:1}") + counter) & 255)))
+      else
+        bytes+='\x00'
+      fi
+    done
+    bytes+=$(printf '\\x00\\x%02x\\x%02x\\x%02x\\x%02x\\x%02x\\x00\\x00\\x00' \
+      $((score & 255)) $((score >> 8 & 255)) $((score >> 16 & 255)) $((score >> 24 & 255)) "$mode")
+    printf "$bytes" >>"$1"
+  done
 }

@@ -3,6 +3,7 @@
 # other X programs a test needs. Source it after lib.sh.
 
 PROBE=$BUILD/keys_probe
+E2E_DISPLAY=${DISPLAY:?DISPLAY must name the X server to test on}
 [[ -x $PROBE ]] || fail "$PROBE is not built"
 PROBE_PID=""
 PROBE_OUT=""
@@ -19,11 +20,12 @@ release_input() {
   for k in 1 2 3; do xdotool mouseup "$k" 2>/dev/null || true; done
 }
 probe_cleanup() {
-  local p
-  [[ -n $PROBE_PID ]] && kill "$PROBE_PID" 2>/dev/null
+  local i
+  if [[ -n $PROBE_PID ]]; then kill "$PROBE_PID" 2>/dev/null || true; fi
   release_input
-  for p in "${EXTRA_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  return 0
+  # Last started first: a window manager before its X server.
+  for ((i = ${#EXTRA_PIDS[@]} - 1; i >= 0; i--)); do kill "${EXTRA_PIDS[i]}" 2>/dev/null || true; done
+  export DISPLAY=$E2E_DISPLAY  # lib.sh's cleanup releases keys on the display the test was given
 }
 # lib.sh's cleanup reads the exit status first: hand it on unchanged.
 trap 'rc=$?; probe_cleanup; (exit $rc); e2e_cleanup' EXIT

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "tests/game/game_helpers.h"
 
@@ -61,67 +62,74 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-TEST(Soak, RandomPlayOnEveryDifficulty) {
-  for (uint8_t difficulty = 1; difficulty <= 4; ++difficulty) {
-    SCOPED_TRACE(testing::Message() << "difficulty " << int(difficulty));
-    TBootOptions options;
-    options.Seed = 1000 + difficulty;
-    TProgram p(options);
-    std::mt19937 keys(difficulty);
-    int games = 0, roundEnds = 0, powerPills = 0, ghostsEaten = 0;
-    StartLevel(1, difficulty);
-    int holdFor = 0;
-    for (int step = 0; step < 100'000; ++step) {
-      if (--holdFor <= 0) {
-        // A new random set of held arrow keys (often one, sometimes several or none).
-        for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
-          p.ReleaseKey(vk);
-          if (keys() % 3 == 0) p.PressKey(vk);
-        }
-        holdFor = 1 + int(keys() % 40);
-      }
-      const uint8_t lives = Game.Lives, level = Game.Level, eaten = Game.GhostsEaten;
-      const bool power = Game.PowerMode;
-      const uint32_t powerStart = Game.PowerStart;
-      SoakStep(p);
-      roundEnds += Game.Lives != lives || Game.Level != level;
-      powerPills += Game.PowerMode && (!power || Game.PowerStart != powerStart);
-      ghostsEaten += Game.GhostsEaten > eaten;
+class Soak : public ::testing::TestWithParam<int> {};
 
-      if (!Game.Running) {
-        // The game is over: the next one on the next level, one speed up.
-        ++games;
-        StartLevel(uint8_t(games % 8 + 1), difficulty);
-        Game.SpeedBase = uint8_t(2 + games % 5);
-        continue;
+TEST_P(Soak, RandomPlay) {
+  const uint8_t difficulty = uint8_t(GetParam());
+  TBootOptions options;
+  options.Seed = 1000 + difficulty;
+  TProgram p(options);
+  std::mt19937 keys(difficulty);
+  int games = 0, roundEnds = 0, powerPills = 0, ghostsEaten = 0;
+  StartLevel(1, difficulty);
+  int holdFor = 0;
+  for (int step = 0; step < 100'000; ++step) {
+    if (--holdFor <= 0) {
+      // A new random set of held arrow keys (often one, sometimes several or none).
+      for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
+        p.ReleaseKey(vk);
+        if (keys() % 3 == 0) p.PressKey(vk);
       }
-
-      ASSERT_EQ(Game.PillsLeft, PillsOnBoard()) << "step " << step;
-      ASSERT_LE(Game.GhostsEaten, 6);
-      ASSERT_LE(Player.Col, 25);
-      ASSERT_LE(Player.Row, 15);
-      ASSERT_TRUE(OnOrBetweenOpenCells("hero", Player.Col, Player.Row, Player.DirX, Player.DirY,
-                                       Player.OffsetX, Player.OffsetY, 23))
-          << "step " << step;
-      for (int i = 1; i <= 6; ++i) {
-        const TGhost& g = Ghosts[i];
-        if (g.Colour == 0) continue;
-        ASSERT_LE(g.Colour, 5);
-        ASSERT_EQ(std::abs(g.DirX) + std::abs(g.DirY), 1) << "ghost " << i << " step " << step;
-        ASSERT_TRUE(OnOrBetweenOpenCells("ghost", g.Col, g.Row, g.DirX, g.DirY, g.OffsetX, g.OffsetY,
-                                         20 + Game.SpeedBase))
-            << "ghost " << i << " step " << step;
-        // Standing on a cell, a ghost always faces an open one.
-        ASSERT_TRUE(OpenCell(g.Col + g.DirX, g.Row + g.DirY)) << "ghost " << i << " step " << step;
-      }
-      for (int i = 1; i <= 6; ++i) ASSERT_LE(ScorePopups[i].Label, 5);
+      holdFor = 1 + int(keys() % 40);
     }
-    // The run went through the game's paths, not around them.
-    EXPECT_GT(games, 3);
-    EXPECT_GT(roundEnds, 20);
-    EXPECT_GT(powerPills, 20);
-    EXPECT_GT(ghostsEaten, 10);
-    std::printf("difficulty %d: %d games, %d round ends, %d power pills, %d ghosts eaten\n",
-                difficulty, games, roundEnds, powerPills, ghostsEaten);
+    const uint8_t lives = Game.Lives, level = Game.Level, eaten = Game.GhostsEaten;
+    const bool power = Game.PowerMode;
+    const uint32_t powerStart = Game.PowerStart;
+    SoakStep(p);
+    roundEnds += Game.Lives != lives || Game.Level != level;
+    powerPills += Game.PowerMode && (!power || Game.PowerStart != powerStart);
+    ghostsEaten += Game.GhostsEaten > eaten;
+
+    if (!Game.Running) {
+      // The game is over: the next one on the next level, one speed up.
+      ++games;
+      NewGame();
+      Game.Level = uint8_t(games % 8 + 1);
+      Game.SpeedBase = uint8_t(2 + games % 5);
+      StartRound();
+      continue;
+    }
+
+    ASSERT_EQ(Game.PillsLeft, PillsOnBoard()) << "step " << step;
+    ASSERT_LE(Game.GhostsEaten, 6);
+    ASSERT_LE(Player.Col, 25);
+    ASSERT_LE(Player.Row, 15);
+    ASSERT_TRUE(OnOrBetweenOpenCells("hero", Player.Col, Player.Row, Player.DirX, Player.DirY,
+                                     Player.OffsetX, Player.OffsetY, 23))
+        << "step " << step;
+    for (int i = 1; i <= 6; ++i) {
+      const TGhost& g = Ghosts[i];
+      if (g.Colour == 0) continue;
+      ASSERT_LE(g.Colour, 5);
+      ASSERT_EQ(std::abs(g.DirX) + std::abs(g.DirY), 1) << "ghost " << i << " step " << step;
+      ASSERT_TRUE(OnOrBetweenOpenCells("ghost", g.Col, g.Row, g.DirX, g.DirY, g.OffsetX, g.OffsetY,
+                                       20 + Game.SpeedBase))
+          << "ghost " << i << " step " << step;
+      // Standing on a cell, a ghost always faces an open one.
+      ASSERT_TRUE(OpenCell(g.Col + g.DirX, g.Row + g.DirY)) << "ghost " << i << " step " << step;
+    }
+    for (int i = 1; i <= 6; ++i) ASSERT_LE(ScorePopups[i].Label, 5);
   }
+  // The run went through the game's paths, not around them.
+  EXPECT_GT(games, 3);
+  EXPECT_GT(roundEnds, 20);
+  EXPECT_GT(powerPills, 20);
+  EXPECT_GT(ghostsEaten, 10);
+  std::printf("difficulty %d: %d games, %d round ends, %d power pills, %d ghosts eaten\n",
+              difficulty, games, roundEnds, powerPills, ghostsEaten);
 }
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, Soak, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Difficulty" + std::to_string(info.param);
+                         });

@@ -506,8 +506,9 @@ TEST(Fonts, FaceNamesMatchAsExpected) {
       {"DEFAULT", FF_DONTCARE, FW_NORMAL, "DejaVu Sans", false},
       {"VERDANA", FF_DONTCARE, FW_NORMAL, "DejaVu Sans", false},
       {"VERDANA", FF_SCRIPT, FW_NORMAL, "DejaVu Sans", false},   // a configured substitute is a match
-      {"MS Sans Serif", FF_SCRIPT, FW_NORMAL, "DejaVu Sans", false},
-      {"MS Sans Serif", 4, FW_EXTRABOLD, "DejaVu Sans", true},   // the round-end banner
+      // The old screen face gets the installed face closest to its widths.
+      {"MS Sans Serif", FF_SCRIPT, FW_NORMAL, "Liberation Sans", false},
+      {"MS Sans Serif", 4, FW_EXTRABOLD, "Liberation Sans", true},  // the round-end banner
       {"dejavu sans", FF_SCRIPT, FW_BOLD, "DejaVu Sans", true},  // a real name wins over the family
       {"", FF_SCRIPT, FW_NORMAL, "Comic Neue", false},
   };

@@ -1,0 +1,490 @@
+// The soak: a long random game on the headless backend, with the program's invariants
+// checked at every step.
+//
+// A driver plays the way a restless player would: random arrow keys; random clicks on
+// every hotspot; F12, Enter, the help keys and typing at random moments. The random
+// moments are scheduled on the backend's clock, so many of them land inside the nested
+// sequences (the reveal of a round, the end of a round, the slide-in of the help page);
+// a probe that runs every few milliseconds also fires extra input right inside them.
+// Between such bursts the driver steers back into play (resumes or starts a game, ends
+// a name entry, brings a hidden window back), cycles the difficulty through the settings
+// page, and at every end of a round picks the level of the next one (the only state
+// the test sets), so every level is played on every difficulty.
+//
+// Checked at every step of the outer loop, and by the probe inside the sequences:
+//  - no figure stands in or moves into a wall or filler cell, and every offset is in
+//    range (the hero's below a cell, a ghost's at most one step past its arrival mark);
+//  - PillsLeft is the number of pills and power pills on the board;
+//  - Busy is false whenever control is back in the outer loop, and a sequence keeps
+//    Running false with no menu page on the panel;
+//  - Running and MenuPage form one of the screens (main menu, settings, playing, or
+//    a screen without a page: the high-score table, the help page, a sequence);
+//  - no handler raised an error and the program did not close;
+//  - memory stays flat: the live heap and the resident set at the end are within a small
+//    margin of what they were after the warm-up.
+//
+// MRWUZZEL_SOAK_STEPS sets the number of steps (one step = 48 virtual ms, one game step
+// while playing); MRWUZZEL_SOAK_SEED the random seed.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "game/ghosts.h"
+#include "game/hero.h"
+#include "game/round_setup.h"
+#include "help/help_page.h"
+#include "menus/menu_pages.h"
+#include "shell/form.h"
+#include "shell/game_state.h"
+#include "tests/support/program.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_ASAN 1
+#endif
+#endif
+#ifdef SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+// --- Invariants --------------------------------------------------------------------------
+
+bool Blocked(int col, int row) { return CellAt(int8_t(col + 1), int8_t(row + 1)) == csBlocked; }
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// A figure on (col, row) with an offset: its cell, and the cell it moves into, are open.
+std::string CheckFigure(const char* who, int col, int row, int dx, int dy, int offX, int offY,
+                        int maxOffset) {
+  std::ostringstream out;
+  if (col < 0 || col >= kMapCols || row < 0 || row >= kMapRows)
+    out << who << " off the board at (" << col << ", " << row << ")";
+  else if (offX != 0 && offY != 0)
+    out << who << " offset on both axes (" << offX << ", " << offY << ")";
+  else if (std::abs(offX) > maxOffset || std::abs(offY) > maxOffset)
+    out << who << " offset out of range (" << offX << ", " << offY << ")";
+  else if ((offX != 0 && Sign(offX) != dx) || (offY != 0 && Sign(offY) != dy))
+    out << who << " offset against its direction";
+  else if (Blocked(col, row))
+    out << who << " inside a wall or filler at (" << col << ", " << row << ")";
+  else if ((offX != 0 || offY != 0) && Blocked(col + Sign(offX), row + Sign(offY)))
+    out << who << " moving into a wall or filler from (" << col << ", " << row << ")";
+  return out.str();
+}
+
+// "" when everything holds; otherwise what is wrong. outerLoop: control is back in the
+// outer loop, so no sequence can be running.
+std::string CheckInvariants(bool outerLoop) {
+  // The hero resets its offset once it passes 23; a ghost arrives once past 20 and moves
+  // at most SpeedBase (6 at most) before that.
+  std::string e = CheckFigure("the hero", Player.Col, Player.Row, Player.DirX, Player.DirY,
+                              Player.OffsetX, Player.OffsetY, 23);
+  if (!e.empty()) return e;
+  for (int i = 1; i <= 6; ++i) {
+    const TGhost& g = Ghosts[i];
+    if (g.Colour == 0) continue;
+    const std::string who = "ghost " + std::to_string(i);
+    e = CheckFigure(who.c_str(), g.Col, g.Row, g.DirX, g.DirY, g.OffsetX, g.OffsetY, 20 + 6);
+    if (!e.empty()) return e;
+    if (g.Colour > 5) return who + " has colour " + std::to_string(g.Colour);
+  }
+
+  int pills = 0;
+  for (TCellState c : Board) pills += c == csPill || c == csPowerPill;
+  if (pills != Game.PillsLeft)
+    return "PillsLeft is " + std::to_string(Game.PillsLeft) + " with " + std::to_string(pills) +
+           " pills on the board";
+
+  if (outerLoop && Game.Busy) return "Busy with no sequence running";
+  if (Game.Busy && (Game.Running || Game.MenuPage != mpNone))
+    return "a sequence runs with Running set or a menu page on the panel";
+  const bool screen = (Game.MenuPage == mpMain && !Game.Running) ||
+                      (Game.MenuPage == mpSettings && !Game.Running) ||
+                      (Game.MenuPage == mpNone && Game.Running) ||
+                      (Game.MenuPage == mpNone && !Game.Running);
+  if (!screen)
+    return "no screen has MenuPage " + std::to_string(Game.MenuPage) + " with Running " +
+           std::to_string(Game.Running);
+  if (Game.HelpShowing && (Game.Running || Game.MenuPage != mpNone))
+    return "the help page shows during play or under a menu page";
+  if (Game.Difficulty < 1 || Game.Difficulty > 4) return "difficulty " + std::to_string(Game.Difficulty);
+  if (Game.Level > 8) return "level " + std::to_string(Game.Level);
+  if (Game.HelpTopLine < 1 || Game.HelpTopLine > kHelpCapacity) return "help top line out of range";
+  return "";
+}
+
+// --- Memory ------------------------------------------------------------------------------
+
+size_t LiveHeapBytes() {
+#ifdef SOAK_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+size_t ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+uint64_t EnvNumber(const char* name, uint64_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+// --- The driver --------------------------------------------------------------------------
+
+constexpr uint64_t kStepMs = 48;
+constexpr int kArrows[4] = {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
+constexpr int kHelpKeys[4] = {VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN};
+
+struct TFigures {
+  uint64_t Steps = 0, GameSteps = 0, Rounds = 0, Games = 0;
+  uint64_t InputsInSequences = 0, ProbesInSequences = 0, Clicks = 0, SkippedCloses = 0;
+  uint64_t Hides = 0, NameEntries = 0, HelpRenders = 0;
+  std::set<int> Played;  // difficulty * 10 + level, seen with a game step taken
+};
+
+class TSoakDriver {
+ public:
+  TSoakDriver(TProgram& p, uint64_t seed) : P(p), B(p.Backend()), Rng(seed) {}
+
+  TFigures Figures;
+  std::string Failure;  // the first broken invariant, with where it was seen
+
+  void Start() {
+    ScheduleChaos(Uniform(0, 400));
+    ScheduleProbe();
+  }
+
+  // One step of the outer loop: steer, run 48 ms, check.
+  void Step() {
+    Steer();
+    const uint32_t lastGameStep = Game.LastGameStep;
+    P.RunFor(kStepMs);
+    ++Figures.Steps;
+    if (Game.LastGameStep != lastGameStep && Game.Running) {
+      ++Figures.GameSteps;
+      Figures.Played.insert(Game.Difficulty * 10 + Game.Level);
+    }
+    Check("in the outer loop", true);
+    if (!B.Errors.empty()) Fail("a handler raised an error: " + B.Errors.front());
+    if (Application.Terminated() || !B.WindowOpen()) Fail("the program closed");
+    // The backend records every sound request; the soak does not need them.
+    if (B.SoundRequests.size() > 1000) P.ClearSounds();
+  }
+
+  bool Failed() const { return !Failure.empty(); }
+
+  // Which difficulty the driver brings the game to next, cycling through all four.
+  void SetTargetDifficulty(int d) { TargetDifficulty = d; }
+
+ private:
+  TProgram& P;
+  THeadlessBackend& B;
+  std::mt19937_64 Rng;
+  int TargetDifficulty = 2;
+  int NextLevel = 1;
+  bool SeenThisRoundEnd = false;
+  uint64_t IdleSince = 0;  // when the outer loop last saw the game being played
+  bool WasRunning = false;
+
+  int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
+  bool Chance(int percent) { return Uniform(0, 99) < percent; }
+  uint64_t Now() { return B.Now(); }
+
+  void Fail(const std::string& what) {
+    if (Failure.empty()) {
+      std::ostringstream out;
+      out << what << " (step " << Figures.Steps << ", virtual ms " << Now() << ", difficulty "
+          << int(Game.Difficulty) << ", level " << int(Game.Level) << ")";
+      Failure = out.str();
+    }
+  }
+
+  void Check(const char* where, bool outerLoop) {
+    const std::string e = CheckInvariants(outerLoop);
+    if (!e.empty()) Fail(e + " " + where);
+  }
+
+  // --- Input, scheduled on the backend's clock -----------------------------------------
+
+  void Tap(int vk, uint64_t hold) {
+    B.At(Now(), [this, vk] { B.PressKey(vk); });
+    B.At(Now() + hold, [this, vk] { B.ReleaseKey(vk); });
+  }
+
+  // The command a press would run now, were it one that ends the program.
+  static bool PressWouldClose() {
+    const int item = Game.HoverItem;
+    return item == 3 || (Game.MenuPage == mpMain && item == 10) ||
+           (Game.MenuPage == mpSettings && item == 11);
+  }
+
+  // Moves the cursor onto the item at once, presses a tick later (a press acts on the
+  // item the last hover test found) and releases after hold.
+  void ClickItem(int item, uint64_t hold = 30) {
+    const THotspot& h = Hotspots[item];
+    const int x = h.X + Uniform(1, h.W - 1), y = h.Y + Uniform(1, h.H - 1);
+    B.SetCursorWindow(x, y);
+    B.At(Now() + 30, [this] {
+      if (PressWouldClose()) {
+        ++Figures.SkippedCloses;  // closing is the one thing the soak must not do
+        return;
+      }
+      ++Figures.Clicks;
+      B.MouseDown(mbLeft);
+    });
+    B.At(Now() + 30 + hold, [this] { B.MouseUp(mbLeft); });
+  }
+
+  // A click anywhere in the window: title-bar drags, help-page scroll zones, nothing.
+  void ClickAnywhere() {
+    B.SetCursorWindow(Uniform(0, 641), Uniform(0, 459));
+    const uint64_t hold = uint64_t(Uniform(10, 400));
+    B.At(Now() + 30, [this] {
+      if (PressWouldClose()) {
+        ++Figures.SkippedCloses;
+        return;
+      }
+      B.MouseDown(mbLeft);
+    });
+    B.At(Now() + 30 + hold, [this] {
+      // A drag may have carried the window off; the release comes wherever it is.
+      B.MouseUp(mbLeft);
+    });
+  }
+
+  // One random input of any kind.
+  void RandomInput() {
+    switch (Uniform(0, 9)) {
+      case 0:
+      case 1:
+        ClickItem(Uniform(1, 11), uint64_t(Uniform(10, 300)));
+        break;
+      case 2:
+        ClickAnywhere();
+        break;
+      case 3:
+        Tap(VK_F12, uint64_t(Uniform(5, 200)));
+        ++Figures.Hides;
+        break;
+      case 4:
+        Tap(VK_RETURN, uint64_t(Uniform(5, 150)));
+        break;
+      case 5:
+        Tap(kHelpKeys[Uniform(0, 3)], uint64_t(Uniform(5, 300)));
+        break;
+      case 6:
+        B.Type(std::string(1, char(Uniform(0x20, 0x7E))));
+        break;
+      default:
+        Tap(kArrows[Uniform(0, 3)], uint64_t(Uniform(20, 1500)));
+        break;
+    }
+  }
+
+  // Random input at random moments, wherever the program is: the outer loop or deep in
+  // a sequence.
+  void ScheduleChaos(uint64_t delay) {
+    B.At(Now() + delay, [this] {
+      if (Game.Busy) ++Figures.InputsInSequences;
+      RandomInput();
+      ScheduleChaos(uint64_t(Uniform(50, 1500)));
+    });
+  }
+
+  // Every 17 ms: the invariants inside whatever runs, extra input inside sequences, and
+  // the level of the next round once a round has ended.
+  void ScheduleProbe() {
+    B.At(Now() + 17, [this] {
+      Check("inside a handler", false);
+      if (Game.Busy) {
+        ++Figures.ProbesInSequences;
+        if (Chance(15)) {
+          ++Figures.InputsInSequences;
+          RandomInput();
+        }
+      }
+      PickNextLevel();
+      ScheduleProbe();
+    });
+  }
+
+  // A round's end runs with the round's cause still in place (the last pill gone, the
+  // hero caught, the time up); the reveal of the next round starts afresh. Between the
+  // two the level of the next round is set: the one thing the soak changes in the state.
+  void PickNextLevel() {
+    const bool ending = Game.Busy && !Game.Running && !Game.HelpShowing && Game.MenuPage == mpNone &&
+                        (Player.Caught || Game.TimeLeft == 0 || Game.PillsLeft == 0);
+    if (ending && !SeenThisRoundEnd) {
+      ++Figures.Rounds;
+      Game.Level = uint8_t(NextLevel);
+      NextLevel = NextLevel % 8 + 1;
+    }
+    SeenThisRoundEnd = ending;
+  }
+
+  // --- Steering back into play -----------------------------------------------------------
+
+  void Steer() {
+    if (Game.Running && !Game.Hidden) {
+      WasRunning = true;
+      IdleSince = Now();
+      if (Game.Difficulty != TargetDifficulty && Chance(5)) ClickItem(1);  // pause, to change it
+      else if (Chance(6)) Tap(kArrows[Uniform(0, 3)], uint64_t(Uniform(48, 1200)));
+      return;
+    }
+    if (WasRunning && Game.MenuPage != mpNone) WasRunning = false;
+    // Let every screen be seen for a while before steering away from it.
+    if (Now() - IdleSince < uint64_t(Uniform(200, 3000)) || !Chance(20)) return;
+
+    if (Game.Hidden) {
+      Tap(VK_F12, uint64_t(Uniform(5, 100)));
+    } else if (Game.MenuPage == mpSettings) {
+      ClickItem(Game.Difficulty != TargetDifficulty ? 3 + TargetDifficulty : 9);  // zurück
+    } else if (Game.MenuPage == mpMain) {
+      if (Game.Difficulty != TargetDifficulty) {
+        ClickItem(8);  // Einstellungen
+      } else if (Game.CanContinue && Chance(80)) {
+        ClickItem(5);  // weiterspielen
+      } else {
+        ClickItem(4);  // neues Spiel
+        ++Figures.Games;
+      }
+    } else if (Form1->Edit1->Enabled()) {
+      // A new entry: a few characters, then Enter ends it and saves the table.
+      for (int i = Uniform(0, 4); i > 0; --i) B.Type(std::string(1, char(Uniform('A', 'z'))));
+      Tap(VK_RETURN, 30);
+      ++Figures.NameEntries;
+    } else {
+      if (Game.HelpShowing) ++Figures.HelpRenders;
+      ClickItem(1);  // the table or the help page: back to the main menu
+    }
+    IdleSince = Now();
+  }
+};
+
+// --- The soak itself ---------------------------------------------------------------------
+
+TEST(Soak, RandomPlayOnEveryDifficultyAndLevelKeepsEveryInvariant) {
+  // The default keeps the test short in the everyday and the sanitizer runs; the long run
+  // sets MRWUZZEL_SOAK_STEPS=1000000.
+  const uint64_t steps = EnvNumber("MRWUZZEL_SOAK_STEPS", 40'000);
+  const uint64_t seed = EnvNumber("MRWUZZEL_SOAK_SEED", 20240601);
+  const uint64_t warmUp = std::max<uint64_t>(steps / 10, 2'000);
+  const uint64_t difficultyPeriod = std::max<uint64_t>(steps / 16, 500);
+
+  TBootOptions options;
+  options.Seed = seed;
+  TProgram p(options);
+  TSoakDriver driver(p, seed);
+  driver.Start();
+
+  size_t heapAfterWarmUp = 0, residentAfterWarmUp = 0;
+  for (uint64_t i = 0; i < steps && !driver.Failed(); ++i) {
+    driver.SetTargetDifficulty(int(i / difficultyPeriod % 4) + 1);
+    driver.Step();
+    if (i + 1 == warmUp) {
+      heapAfterWarmUp = LiveHeapBytes();
+      residentAfterWarmUp = ResidentBytes();
+    }
+  }
+  ASSERT_EQ(driver.Failure, "");
+
+  const TFigures& f = driver.Figures;
+  std::printf(
+      "soak: %llu steps (%llu virtual s), %llu game steps, %llu rounds ended, %llu games "
+      "started, %llu name entries, %zu of 32 difficulty-level pairs played\n"
+      "soak: %llu clicks (%llu closing clicks left out), %llu F12 presses, %llu inputs and "
+      "%llu probes inside sequences\n",
+      (unsigned long long)f.Steps, (unsigned long long)(f.Steps * kStepMs / 1000),
+      (unsigned long long)f.GameSteps, (unsigned long long)f.Rounds, (unsigned long long)f.Games,
+      (unsigned long long)f.NameEntries, f.Played.size(), (unsigned long long)f.Clicks,
+      (unsigned long long)f.SkippedCloses, (unsigned long long)f.Hides,
+      (unsigned long long)f.InputsInSequences, (unsigned long long)f.ProbesInSequences);
+
+  // The run went where it had to: play on every difficulty and every level, and input
+  // inside the sequences.
+  std::set<int> difficulties, levels;
+  for (int dl : f.Played) difficulties.insert(dl / 10), levels.insert(dl % 10);
+  EXPECT_EQ(difficulties.size(), 4u);
+  EXPECT_EQ(levels.size(), 8u);
+  EXPECT_GT(f.InputsInSequences, 0u);
+  EXPECT_GT(f.GameSteps, steps / 4);
+
+  // Memory stays flat. The help page and the sequences allocate and free megabytes per
+  // frame, so the margins allow for the allocator's slack, not for growth per step.
+  const size_t heapAtEnd = LiveHeapBytes(), residentAtEnd = ResidentBytes();
+  std::printf("soak: live heap %zu -> %zu bytes, resident %zu -> %zu bytes\n", heapAfterWarmUp,
+              heapAtEnd, residentAfterWarmUp, residentAtEnd);
+  EXPECT_LE(heapAtEnd, heapAfterWarmUp + (2u << 20));
+#ifndef SOAK_ASAN
+  // Under AddressSanitizer the quarantine of freed blocks fills the resident set up to its
+  // own bound; the live heap above is what counts there.
+  EXPECT_LE(residentAtEnd, residentAfterWarmUp + (16u << 20));
+#endif
+}
+
+// The checks above can fail: each broken state is caught.
+TEST(Soak, TheInvariantsCatchBrokenStates) {
+  TProgram p;
+  p.ClickItem(4);  // neues Spiel: the first round is on after its reveal
+  ASSERT_TRUE(p.RunUntilTrue([] { return Game.Running; }));
+  ASSERT_EQ(CheckInvariants(true), "");
+
+  // The first open cell next to a wall, for a ghost to be pushed into.
+  int wallCol = -1, wallRow = -1;
+  for (int i = 0; i < kMapCells && wallCol < 0; ++i)
+    if (Board[i] == csBlocked) wallCol = i % kMapCols, wallRow = i / kMapCols;
+  ASSERT_GE(wallCol, 0);
+
+  struct TCase {
+    const char* What;
+    void (*Break)(int col, int row);
+    bool OuterLoop;
+    const char* Expected;  // a piece of the message
+  };
+  const TCase cases[] = {
+      {"ghost in a wall", [](int c, int r) { Ghosts[1].Col = int8_t(c), Ghosts[1].Row = int8_t(r); }, true, "inside a wall"},
+      {"hero in a wall", [](int c, int r) { Player.Col = uint8_t(c), Player.Row = uint8_t(r); }, true, "inside a wall"},
+      {"hero offset", [](int, int) { Player.DirX = 1, Player.DirY = 0, Player.OffsetX = 24; }, true, "out of range"},
+      {"ghost on two axes", [](int, int) { Ghosts[1].OffsetX = 2, Ghosts[1].OffsetY = 2; }, true, "both axes"},
+      {"a pill too many", [](int, int) { ++Game.PillsLeft; }, true, "PillsLeft"},
+      {"Busy in the outer loop", [](int, int) { Game.Busy = true, Game.Running = false; }, true, "Busy"},
+      {"Running under the main page", [](int, int) { Game.MenuPage = mpMain; }, true, "no screen"},
+      {"Running in a sequence", [](int, int) { Game.Busy = true; }, false, "a sequence runs"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TGameState game = Game;
+    const TPlayer player = Player;
+    TGhost ghosts[7];
+    std::copy(std::begin(Ghosts), std::end(Ghosts), ghosts);
+    c.Break(wallCol, wallRow);
+    EXPECT_NE(CheckInvariants(c.OuterLoop).find(c.Expected), std::string::npos)
+        << CheckInvariants(c.OuterLoop);
+    Game = game;
+    Player = player;
+    std::copy(std::begin(ghosts), std::end(ghosts), Ghosts);
+    EXPECT_EQ(CheckInvariants(true), "");
+  }
+}
+
+}  // namespace
