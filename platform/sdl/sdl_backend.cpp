@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/backends.h"
@@ -55,30 +54,30 @@ TSdlSession::TSdlSession() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // One window pixel is one screen pixel, whatever the desktop scale.
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
-  // A program in a small window has no business keeping the screen saver off or turning off
-  // the desktop's compositor.
+  // A program in a small window has no business keeping the screen saver off or
+  // turning off the desktop's compositor.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
   // Only video and audio: an open joystick or game controller subsystem makes SDL
   // poll for events instead of sleeping.
   std::string why;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
-  } else {
-    // Without any display SDL 2.26 settles for its invisible "offscreen" driver, and
-    // the game would run where nobody sees it. Only an explicit SDL_VIDEODRIVER may
-    // ask for that.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 ||
-                                std::strcmp(driver, "dummy") == 0);
-    if (invisible && !(asked && *asked)) why = "no display found";
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked || !*asked) {
+    // Only the display servers the environment names. SDL would go on to others: to
+    // its "offscreen" driver, where the game would run unseen, and the Wayland library
+    // would add its own complaint to ours.
+    std::string drivers;
+    if (std::getenv("DISPLAY")) drivers = "x11";
+    if (std::getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) why = "no display found";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (why.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) why = SDL_GetError();
   if (!why.empty()) {
     const char* display = std::getenv("DISPLAY");
-    std::string hint = display && *display ? std::string("DISPLAY is ") + display
-                                           : std::string("is DISPLAY set?");
+    std::string hint =
+        display && *display ? std::string("DISPLAY is ") + display : std::string("is DISPLAY set?");
     SDL_Quit();
     throw std::runtime_error("cannot open a display: " + why + " (" + hint + ")");
   }
@@ -117,7 +116,7 @@ void TSdlBackend::Push(TBackendEvent e) {
   FPending.push_back(std::move(e));
 }
 
-bool TSdlBackend::Translate(const SDL_Event& s) {
+void TSdlBackend::Translate(const SDL_Event& s) {
   TBackendEvent e;
   switch (s.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -126,7 +125,7 @@ bool TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_BUTTON_LEFT: e.Button = mbLeft; break;
         case SDL_BUTTON_RIGHT: e.Button = mbRight; break;
         case SDL_BUTTON_MIDDLE: e.Button = mbMiddle; break;
-        default: return false;  // side buttons: the game knows three
+        default: return;  // side buttons: the game knows three
       }
       e.Kind = s.type == SDL_MOUSEBUTTONDOWN ? TBackendEvent::MouseDown : TBackendEvent::MouseUp;
       e.X = s.button.x;
@@ -138,7 +137,7 @@ bool TSdlBackend::Translate(const SDL_Event& s) {
       break;
     case SDL_KEYDOWN:
       // Backspace comes only as a key; every other key is polled, never taken here.
-      if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return false;
+      if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return;
       e.Kind = TBackendEvent::Backspace;
       break;
     case SDL_WINDOWEVENT:
@@ -148,17 +147,15 @@ bool TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_WINDOWEVENT_MINIMIZED: e.Kind = TBackendEvent::Minimized; break;
         case SDL_WINDOWEVENT_RESTORED: e.Kind = TBackendEvent::Restored; break;
         case SDL_WINDOWEVENT_CLOSE: e.Kind = TBackendEvent::CloseRequest; break;
-        default: return false;
+        default: return;
       }
       break;
     case SDL_QUIT:  // also Ctrl+C or a TERM signal: the program closes as from its window
       e.Kind = TBackendEvent::CloseRequest;
       break;
-    default:
-      return false;
+    default: return;
   }
   Push(std::move(e));
-  return true;
 }
 
 bool TSdlBackend::PollEvent(TBackendEvent& e) {

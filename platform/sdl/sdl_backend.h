@@ -66,6 +66,8 @@ class TSdlAudio {
   void Play(const uint8_t* wav, size_t size);
   void Stop();
   bool HasDevice() const { return FDevice != 0; }
+  // Bytes still waiting to be played, in the format we queue in (for tests).
+  uint32_t QueuedBytes() const { return FDevice != 0 ? SDL_GetQueuedAudioSize(FDevice) : 0; }
 
  private:
   SDL_AudioDeviceID FDevice = 0;
@@ -137,8 +139,8 @@ class TSdlBackend : public TBackend {
   bool FPresentFailed = false;
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
 
-  // Queues what the SDL event means to the toolkit; false when it means nothing.
-  bool Translate(const SDL_Event& s);
+  // Queues what the SDL event means to the toolkit, if anything.
+  void Translate(const SDL_Event& s);
   void Push(TBackendEvent e);
   void ShowCollapsed();
 };

@@ -37,8 +37,8 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 
 }  // namespace
 
-void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y,
-                             int w, int h) {
+void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
+                             int h) {
   if (FWindow) {
     SDL_DestroyWindow(FWindow);
     FWindow = nullptr;
@@ -116,8 +116,7 @@ void TSdlBackend::Present(const TSurface& form, const TRect& r) {
   int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
   int x1 = std::min({r.X + r.W, form.Width, ws->w});
   int y1 = std::min({r.Y + r.H, form.Height, ws->h});
-  if (x1 <= x0 || y1 <= y0 || form.Pixels.size() < size_t(form.Width) * size_t(form.Height))
-    return;
+  if (x1 <= x0 || y1 <= y0 || form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return;
   int w = x1 - x0, h = y1 - y0;
 
   if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
@@ -130,8 +129,8 @@ void TSdlBackend::Present(const TSurface& form, const TRect& r) {
       std::memcpy(dst + size_t(y) * size_t(ws->pitch), src + size_t(y) * size_t(form.Width),
                   size_t(w) * 4);
   } else {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, ws->format->format,
-                      dst, ws->pitch);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, ws->format->format, dst,
+                      ws->pitch);
   }
   if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
   SDL_Rect rect{x0, y0, w, h};

@@ -108,8 +108,8 @@ TPoint TDesktopInput::CursorPos() {
     unsigned mask = 0;
     // False: the pointer is on another screen of a multi-screen display; SDL knows
     // how to look there.
-    if (XQueryPointer(FDisplay, DefaultRootWindow(FDisplay), &root, &child, &rootX, &rootY,
-                      &winX, &winY, &mask)) {
+    if (XQueryPointer(FDisplay, DefaultRootWindow(FDisplay), &root, &child, &rootX, &rootY, &winX,
+                      &winY, &mask)) {
       FCursor = {rootX, rootY};
       FCursorTimeUs = now;
       FCursorValid = true;

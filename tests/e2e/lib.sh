@@ -21,6 +21,7 @@ SHOT=""          # the last snapshot taken by snap
 IM_IMPORT=/usr/bin/import
 IM_CONVERT=/usr/bin/convert
 IM_COMPARE=/usr/bin/compare
+IM_IDENTIFY=/usr/bin/identify
 
 e2e_cleanup() {
   local rc=$?
@@ -28,7 +29,8 @@ e2e_cleanup() {
   [[ -n "$HELD_BUTTON" ]] && xdotool mouseup "$HELD_BUTTON" 2>/dev/null || true
   if [[ -n "$GAME_PID" ]] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
   local p
-  for p in "${HELPER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${HELPER_PIDS[@]}" "${SIM_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${SIM_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
   if ((rc != 0)); then
     mkdir -p "$E2E_ARTIFACTS"
     rm -f "$E2E_ARTIFACTS"/*.png
@@ -210,15 +212,25 @@ stud_lit() { ! stud_unlit "$1"; }
 
 # sim NAME [HIGHSCORE_FILE] < SCRIPT: runs mrwuzzel-sim on the script in a folder of its
 # own, ref/NAME, with a copy of the high-score file if one is given; its screenshots
-# land there.
-sim() {
+# land there. sim_start runs it in the background (its clock runs as fast as the machine
+# allows, so a long script takes a while) and sim_wait waits for it. Feed sim_start
+# by redirection, not from a pipe: a pipe would run it in a subshell.
+declare -A SIM_PIDS=()
+sim_start() {
   local dir="$E2E_DIR/ref/$1"
+  [[ -x "$BUILD/mrwuzzel-sim" ]] || fail "no $BUILD/mrwuzzel-sim to compare with: build it"
   mkdir -p "$dir"
   [[ -n "${2:-}" ]] && cp "$2" "$dir/HIGHSCORE.DAT"
   cat >"$dir/script.txt"
-  [[ -x "$BUILD/mrwuzzel-sim" ]] || fail "no $BUILD/mrwuzzel-sim to compare with: build it"
-  (cd "$dir" && "$BUILD/mrwuzzel-sim" script.txt) || fail "mrwuzzel-sim failed on ref/$1/script.txt"
+  (trap - EXIT; cd "$dir" && exec "$BUILD/mrwuzzel-sim" script.txt >sim.log 2>&1) &
+  SIM_PIDS[$1]=$!
 }
+sim_wait() {
+  local pid=${SIM_PIDS[$1]}
+  unset "SIM_PIDS[$1]"
+  wait "$pid" || fail "mrwuzzel-sim failed on ref/$1/script.txt: $(cat "$E2E_DIR/ref/$1/sim.log")"
+}
+sim() { sim_start "$@"; sim_wait "$1"; }
 ref() { echo "$E2E_DIR/ref/$1"; }
 # shows_ref FILE [X Y W H]: the snapshot equals the reference screenshot (all of it, or
 # the region).
@@ -227,6 +239,14 @@ shows_ref() {
 }
 # The play area of the window, under the title bar, inside the frame.
 PLAY_AREA="3 68 637 390"
+# signatures X Y W H FILE...: a digest of each file's region, one a line, to find a
+# screen among many.
+signatures() {
+  local geometry="$3x$4+$1+$2" f
+  local files=()
+  for f in "${@:5}"; do files+=("$f[$geometry]"); done
+  "$IM_IDENTIFY" -format '%#\n' "${files[@]}"
+}
 
 # --- The high-score file --------------------------------------------------------------
 

@@ -16,7 +16,9 @@ EXTRA_PIDS=()  # other programs started here: a second window, an X server, a wi
 # the game's own keys).
 release_input() {
   local k
-  for k in KP_Enter F11 a space Escape KP_8 Home BackSpace; do xdotool keyup "$k" 2>/dev/null || true; done
+  for k in KP_Enter F11 a space Escape KP_8 Home BackSpace; do
+    xdotool keyup "$k" 2>/dev/null || true
+  done
   for k in 1 2 3; do xdotool mouseup "$k" 2>/dev/null || true; done
 }
 probe_cleanup() {
@@ -24,7 +26,9 @@ probe_cleanup() {
   if [[ -n $PROBE_PID ]]; then kill "$PROBE_PID" 2>/dev/null || true; fi
   release_input
   # Last started first: a window manager before its X server.
-  for ((i = ${#EXTRA_PIDS[@]} - 1; i >= 0; i--)); do kill "${EXTRA_PIDS[i]}" 2>/dev/null || true; done
+  for ((i = ${#EXTRA_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${EXTRA_PIDS[i]}" 2>/dev/null || true
+  done
   export DISPLAY=$E2E_DISPLAY  # lib.sh's cleanup releases keys on the display the test was given
 }
 # lib.sh's cleanup reads the exit status first: hand it on unchanged.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The keys the game polls are read from the whole keyboard: keys_probe sees every one
 # of them go down and up while another program has the focus and while its own window
-# is collapsed (unmapped), and nothing for keys the game does not poll. Then, with the
-# focus back, its mouse presses in window coordinates and typed text only while text
-# input is on.
+# is collapsed (unmapped), and nothing for keys the game does not poll; the cursor's
+# place on the screen, also then. With the focus back, its mouse presses in window
+# coordinates, and typed text only while text input is on.
 BUILD=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/probe_lib.sh"
@@ -42,10 +42,19 @@ xdotool key F11 a space Escape KP_8 Home
 settle
 quiet_since_mark
 
-# Collapsed, the window is unmapped; the keyboard is still seen.
+# The cursor in screen coordinates, far from the probe's window, near the screen's corners.
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+mark
+xdotool mousemove $((screen_w - 277)) $((screen_h - 317))
+expect "cursor $((screen_w - 277)) $((screen_h - 317))"
+
+# Collapsed, the window is unmapped; the keyboard and the cursor are still seen.
 send bounds 40 40 200 0
 wait_for 5 map_state_is "$PWID" IsUnMapped || fail "a collapsed window is $(map_state "$PWID")"
 press Up UP
+mark
+xdotool mousemove 5 $((screen_h - 3))
+expect "cursor 5 $((screen_h - 3))"
 
 # Focus back on the probe: mouse buttons in window coordinates, typed text.
 send bounds 40 40 200 100

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window on a real X server, without and with a window manager (openbox on a
-# private Xvfb):
+# private Xvfb), and no window without one:
+# - without any display the program says so in one line and ends with a non-zero code;
 # - the program (build/mrwuzzel; keys_probe --window until the game is built) opens a
 #   borderless, fixed-size 642 x 460 window "mr. Wuzzel" at (260, 152) and ends with
 #   exit code 0 when the session asks it to quit (TERM);
@@ -34,7 +35,8 @@ stop_program() {
 # check_program_window: the window's place, size, frame and size hints.
 check_program_window() {
   start_program
-  [[ $(xdotool search --name '^mr\. Wuzzel$' | wc -l) == 1 ]] || fail "not exactly one window 'mr. Wuzzel'"
+  [[ $(xdotool search --name '^mr\. Wuzzel$' | wc -l) == 1 ]] ||
+    fail "not exactly one window 'mr. Wuzzel'"
   wait_for 5 map_state_is "$WID" IsViewable || fail "the window is $(map_state "$WID")"
   local g
   g=$(geometry "$WID")
@@ -43,8 +45,8 @@ check_program_window() {
   # Not resizable: the smallest and largest sizes it accepts are its own.
   local hints
   hints=$(xprop -id "$WID" WM_NORMAL_HINTS)
-  grep -q 'minimum size: 642 by 460' <<<"$hints" && grep -q 'maximum size: 642 by 460' <<<"$hints" ||
-    fail "the window can be resized: $hints"
+  grep -q 'minimum size: 642 by 460' <<<"$hints" &&
+    grep -q 'maximum size: 642 by 460' <<<"$hints" || fail "the window can be resized: $hints"
   xprop -id "$WID" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL)' || fail "the window has no icon"
   if [[ -n $WM ]]; then
     # The window manager was told to draw nothing around it, and did not.
@@ -78,6 +80,12 @@ pattern_shows() {
 # check_present_and_collapse: the probe's window on this display.
 check_present_and_collapse() {
   start_probe present --window --title "window probe $$" --seconds 120
+  # The icon (16 x 16, amber on a black ring): black became transparent, amber opaque.
+  local icon
+  icon=$(xprop -id "$PWID" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON | tr -d ',')
+  set -- $icon
+  [[ $2 == 16 && $3 == 16 && $4 == 0 && ${140} == $((0xFFFFCC00)) ]] ||
+    fail "the icon is not 16 x 16 with a transparent ring: ${icon:0:200}"
   pattern_shows 460
   # A part presented alone changes exactly that part.
   send paint 300 200 20 10 00ff00
@@ -107,7 +115,8 @@ check_minimize_restore() {
   for how in outside program; do
     send minimize
     expect "event Minimized"
-    wait_for 5 map_state_is "$PWID" IsUnMapped || fail "the minimised window is $(map_state "$PWID")"
+    wait_for 5 map_state_is "$PWID" IsUnMapped ||
+      fail "the minimised window is $(map_state "$PWID")"
     mark
     case $how in
       outside) xdotool windowactivate --sync "$PWID" 2>/dev/null ;;
@@ -115,13 +124,28 @@ check_minimize_restore() {
     esac
     expect "event Restored"
     expect "event Expose"
-    wait_for 5 map_state_is "$PWID" IsViewable || fail "restored ($how), the window is $(map_state "$PWID")"
-    geometry_is "$PWID" "260 152 642 460" || fail "restored ($how), the window stands at $(geometry "$PWID")"
+    wait_for 5 map_state_is "$PWID" IsViewable ||
+      fail "restored ($how), the window is $(map_state "$PWID")"
+    geometry_is "$PWID" "260 152 642 460" ||
+      fail "restored ($how), the window stands at $(geometry "$PWID")"
     pattern_shows 460
   done
   stop_probe
 }
 
+# check_no_display: without any display the program says so in one line and fails.
+check_no_display() {
+  local program=$BUILD/mrwuzzel rc=0
+  [[ -x $program ]] || program=$PROBE
+  local out=$E2E_DIR/nodisplay.out err=$E2E_DIR/nodisplay.err
+  (cd "$E2E_DIR" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    timeout 10 "$program") >"$out" 2>"$err" || rc=$?
+  ((rc != 0 && rc != 124)) || fail "without a display $program ended with exit code $rc"
+  [[ $(wc -l <"$err") == 1 ]] && grep -q 'cannot open a display' "$err" ||
+    fail "without a display $program said: $(cat "$out" "$err")"
+}
+
+check_no_display
 WM=""
 check_program_window
 check_present_and_collapse
@@ -129,10 +153,12 @@ check_present_and_collapse
 # The same under a window manager, on an X server of our own.
 command -v openbox >/dev/null || fail "openbox is not installed (apt-get install openbox)"
 exec {display_fd}>"$E2E_DIR/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -noreset -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -noreset -nolisten tcp \
+  >"$E2E_DIR/xvfb.log" 2>&1 &
 EXTRA_PIDS+=($!)
 exec {display_fd}>&-
-wait_for 10 grep -q '[0-9]' "$E2E_DIR/display" || fail "a private Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
+wait_for 10 grep -q '[0-9]' "$E2E_DIR/display" ||
+  fail "a private Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
 export DISPLAY=:$(tr -dc 0-9 <"$E2E_DIR/display")
 openbox >"$E2E_DIR/openbox.log" 2>&1 &
 EXTRA_PIDS+=($!)

@@ -29,38 +29,46 @@ class TBannerWatch {
   // The banner of kind shows in one of its four pulse phases.
   bool Shows(TRoundEndKind kind) const;
 
- private:
   struct TState {
     bool WasBusy = false;
     bool Started = false, Captured = false;
     uint64_t Since = 0;
     std::vector<uint32_t> Pixels;
   };
+
+ private:
   TProgram& FProgram;
   std::shared_ptr<TState> FState = std::make_shared<TState>();
   void Poll();
 };
 
-void TBannerWatch::Poll() {
-  THeadlessBackend* b = &FProgram.Backend();
-  std::shared_ptr<TState> s = FState;
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [b, s, poll] {
-    if (s->Captured) return;
+// One look at the game every 5 virtual ms until the banner is taken; it holds the state
+// weakly, so a watch that has gone stops looking.
+struct TBannerPoll {
+  THeadlessBackend* Backend;
+  std::weak_ptr<TBannerWatch::TState> Watch;
+  void operator()() const {
+    std::shared_ptr<TBannerWatch::TState> s = Watch.lock();
+    if (!s || s->Captured) return;
     if (!s->Started && Game.Busy && !s->WasBusy) {
       s->Started = true;
-      s->Since = b->Now();
+      s->Since = Backend->Now();
     }
     s->WasBusy = Game.Busy;
-    if (s->Started && b->Now() - s->Since >= 1000) {
+    if (s->Started && Backend->Now() - s->Since >= 1000) {
       for (int y = 0; y < kBannerH; ++y)
-        for (int x = 0; x < kBannerW; ++x) s->Pixels.push_back(Form1->Surface().Pixel(kBannerX + x, kBannerY + y));
+        for (int x = 0; x < kBannerW; ++x)
+          s->Pixels.push_back(Form1->Surface().Pixel(kBannerX + x, kBannerY + y));
       s->Captured = true;
       return;
     }
-    b->At(b->Now() + 5, *poll);
-  };
-  b->At(b->Now() + 5, *poll);
+    Backend->At(Backend->Now() + 5, *this);
+  }
+};
+
+void TBannerWatch::Poll() {
+  THeadlessBackend* b = &FProgram.Backend();
+  b->At(b->Now() + 5, TBannerPoll{b, FState});
 }
 
 bool TBannerWatch::Shows(TRoundEndKind kind) const {

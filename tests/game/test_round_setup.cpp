@@ -29,7 +29,15 @@ std::vector<TCell> GhostStarts(int level) {
 TEST(RoundSetup, LevelOneStart) {
   TProgram p;
   Form1->Edit1->SetEnabled(true);
+  // Looked at in the middle of the reveal, from a nested wait.
+  bool running = true, busy = false;
+  p.After(300, [&] {
+    running = Game.Running;
+    busy = Game.Busy;
+  });
   StartLevel(1);
+  EXPECT_FALSE(running) << "no game step during the reveal";
+  EXPECT_TRUE(busy) << "the options button is refused during the reveal";
   EXPECT_EQ(Game.PillsLeft, 223);
   EXPECT_EQ(Player.Col, 0);
   EXPECT_EQ(Player.Row, 12);
@@ -122,6 +130,24 @@ TEST(RoundSetup, EveryLevelBuildsItsBoardPillsTimeAndGhosts) {
     EXPECT_EQ(Ghosts[5].Colour, 5);
     EXPECT_EQ(Ghosts[6].Colour, 1) << "level " << int(level);
   }
+}
+
+TEST(RoundSetup, TheTimeBoxShowsTheNewLimitOnlyAtTheFirstCountdownStep) {
+  TProgram p;
+  if (!HasPictures()) GTEST_SKIP() << "pictures not embedded";
+  // Digit d at x in the title bar's boxes (top 27), from the digit strip.
+  auto digitAt = [&](int x, int d) {
+    for (int y = 0; y < 17; ++y)
+      for (int dx = 0; dx < 9; ++dx)
+        if (p.BackBufferPixel(x + dx, 27 + y) != TProgram::PicturePixel(8, 10 * d + dx, y)) return false;
+    return true;
+  };
+  ASSERT_TRUE(digitAt(269, 2));  // "120" until the first game
+  StartLevel(1);
+  EXPECT_TRUE(digitAt(269, 0)) << "the time box shows what TimeLeft held before the round";
+  EXPECT_EQ(Game.TimeLeft, 180);
+  p.RunFor(30);
+  EXPECT_TRUE(digitAt(259, 1) && digitAt(269, 8) && digitAt(279, 0)) << "180 at the first tick";
 }
 
 TEST(RoundSetup, FirstPictureIsTilesHeroAndGhostsInTheBackBuffer) {

@@ -41,6 +41,20 @@ void SoakStep(TProgram& p) {
   StepPlayer();
 }
 
+// Every second round keeps only the pills near the hero's start, so that rounds are
+// cleared too and the levels and speeds run on through their cycle.
+void ThinOutPills(std::mt19937& rng) {
+  if (rng() % 2 != 0) return;
+  for (int i = 0; i < kMapCells; ++i) {
+    const int col = i % kMapCols, row = i / kMapCols;
+    if ((Board[i] == csPill || Board[i] == csPowerPill) &&
+        std::abs(col - Player.Col) + std::abs(row - Player.Row) > 2) {
+      Board[i] = csEmpty;
+      --Game.PillsLeft;
+    }
+  }
+}
+
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // A figure at (col, row) with its direction and offsets stands on an open cell and, when
@@ -70,7 +84,7 @@ TEST_P(Soak, RandomPlay) {
   options.Seed = 1000 + difficulty;
   TProgram p(options);
   std::mt19937 keys(difficulty);
-  int games = 0, roundEnds = 0, powerPills = 0, ghostsEaten = 0;
+  int games = 0, roundEnds = 0, clears = 0, powerPills = 0, ghostsEaten = 0;
   StartLevel(1, difficulty);
   int holdFor = 0;
   for (int step = 0; step < 100'000; ++step) {
@@ -86,19 +100,25 @@ TEST_P(Soak, RandomPlay) {
     const bool power = Game.PowerMode;
     const uint32_t powerStart = Game.PowerStart;
     SoakStep(p);
-    roundEnds += Game.Lives != lives || Game.Level != level;
+    const bool ended = Game.Lives != lives || Game.Level != level;
+    roundEnds += ended;
+    clears += Game.Level != level && Game.Lives == lives;
     powerPills += Game.PowerMode && (!power || Game.PowerStart != powerStart);
     ghostsEaten += Game.GhostsEaten > eaten;
 
     if (!Game.Running) {
-      // The game is over: the next one on the next level, one speed up.
+      // The game is over. The next one as NewGame starts it, but on the next level and
+      // another speed, so that every map and speed gets its share.
       ++games;
-      NewGame();
+      Game.Score = 0;
+      Game.Lives = 3;
       Game.Level = uint8_t(games % 8 + 1);
       Game.SpeedBase = uint8_t(2 + games % 5);
       StartRound();
+      ThinOutPills(keys);
       continue;
     }
+    if (ended) ThinOutPills(keys);
 
     ASSERT_EQ(Game.PillsLeft, PillsOnBoard()) << "step " << step;
     ASSERT_LE(Game.GhostsEaten, 6);
@@ -125,8 +145,8 @@ TEST_P(Soak, RandomPlay) {
   EXPECT_GT(roundEnds, 20);
   EXPECT_GT(powerPills, 20);
   EXPECT_GT(ghostsEaten, 10);
-  std::printf("difficulty %d: %d games, %d round ends, %d power pills, %d ghosts eaten\n",
-              difficulty, games, roundEnds, powerPills, ghostsEaten);
+  std::printf("difficulty %d: %d games, %d clears, %d round ends, %d power pills, %d ghosts eaten\n",
+              difficulty, games, clears, roundEnds, powerPills, ghostsEaten);
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, Soak, ::testing::Values(1, 2, 3, 4),

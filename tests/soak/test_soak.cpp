@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -130,7 +131,8 @@ size_t LiveHeapBytes() {
 #ifdef SOAK_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // small blocks and the mapped large ones (surfaces)
 #endif
 }
 
@@ -183,6 +185,7 @@ class TSoakDriver {
       ++Figures.GameSteps;
       Figures.Played.insert(Game.Difficulty * 10 + Game.Level);
     }
+    if (Game.Running) RoundOn = true;
     Check("in the outer loop", true);
     if (!B.Errors.empty()) Fail("a handler raised an error: " + B.Errors.front());
     if (Application.Terminated() || !B.WindowOpen()) Fail("the program closed");
@@ -201,9 +204,9 @@ class TSoakDriver {
   std::mt19937_64 Rng;
   int TargetDifficulty = 2;
   int NextLevel = 1;
-  bool SeenThisRoundEnd = false;
   uint64_t IdleSince = 0;  // when the outer loop last saw the game being played
-  bool WasRunning = false;
+  bool RoundOn = false;    // a round has been played since the last round's end
+  uint64_t WalkingUntil = 0;
 
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
   bool Chance(int percent) { return Uniform(0, 99) < percent; }
@@ -330,28 +333,52 @@ class TSoakDriver {
   // A round's end runs with the round's cause still in place (the last pill gone, the
   // hero caught, the time up); the reveal of the next round starts afresh. Between the
   // two the level of the next round is set: the one thing the soak changes in the state.
+  // (The help page's slide-in after a lost game looks the same, but no round is on then.)
   void PickNextLevel() {
-    const bool ending = Game.Busy && !Game.Running && !Game.HelpShowing && Game.MenuPage == mpNone &&
+    if (Game.Running) RoundOn = true;
+    const bool ending = RoundOn && Game.Busy && !Game.Running && Game.MenuPage == mpNone &&
                         (Player.Caught || Game.TimeLeft == 0 || Game.PillsLeft == 0);
-    if (ending && !SeenThisRoundEnd) {
+    if (ending) {
       ++Figures.Rounds;
+      RoundOn = false;
       Game.Level = uint8_t(NextLevel);
       NextLevel = NextLevel % 8 + 1;
     }
-    SeenThisRoundEnd = ending;
   }
 
   // --- Steering back into play -----------------------------------------------------------
 
+  // Keeps the hero on the move: mostly towards a neighbouring pill, otherwise anywhere
+  // open, for a random while (so it also stops, turns late and runs into walls).
+  void Walk() {
+    if (Now() < WalkingUntil || Player.OffsetX != 0 || Player.OffsetY != 0) return;
+    struct TWay {
+      int Key, Dx, Dy;
+    };
+    const TWay ways[4] = {{VK_LEFT, -1, 0}, {VK_UP, 0, -1}, {VK_RIGHT, 1, 0}, {VK_DOWN, 0, 1}};
+    std::vector<int> open, toPill;
+    for (int k = 0; k < 4; ++k) {
+      const TCellState c = CellAt(int8_t(Player.Col + 1 + ways[k].Dx), int8_t(Player.Row + 1 + ways[k].Dy));
+      if (c == csBlocked) continue;
+      open.push_back(ways[k].Key);
+      if (c == csPill || c == csPowerPill) toPill.push_back(ways[k].Key);
+    }
+    const std::vector<int>& from = !toPill.empty() && Chance(85) ? toPill : open;
+    const int key = from.empty() ? kArrows[Uniform(0, 3)] : from[size_t(Uniform(0, int(from.size()) - 1))];
+    const uint64_t hold = uint64_t(Uniform(30, 700));
+    Tap(key, hold);
+    WalkingUntil = Now() + hold;
+  }
+
   void Steer() {
     if (Game.Running && !Game.Hidden) {
-      WasRunning = true;
       IdleSince = Now();
-      if (Game.Difficulty != TargetDifficulty && Chance(5)) ClickItem(1);  // pause, to change it
-      else if (Chance(6)) Tap(kArrows[Uniform(0, 3)], uint64_t(Uniform(48, 1200)));
+      if (Game.Difficulty != TargetDifficulty && Chance(5))
+        ClickItem(1);  // pause, to change it
+      else
+        Walk();
       return;
     }
-    if (WasRunning && Game.MenuPage != mpNone) WasRunning = false;
     // Let every screen be seen for a while before steering away from it.
     if (Now() - IdleSince < uint64_t(Uniform(200, 3000)) || !Chance(20)) return;
 
@@ -454,6 +481,7 @@ TEST(Soak, TheInvariantsCatchBrokenStates) {
   for (int i = 0; i < kMapCells && wallCol < 0; ++i)
     if (Board[i] == csBlocked) wallCol = i % kMapCols, wallRow = i / kMapCols;
   ASSERT_GE(wallCol, 0);
+  ASSERT_NE(Ghosts[1].Colour, 0);
 
   struct TCase {
     const char* What;
