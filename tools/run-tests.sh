@@ -25,7 +25,7 @@ echo "== tests"
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMRWUZZEL_SANITIZE=ON -DMRWUZZEL_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRWUZZEL_SANITIZE=ON -DMRWUZZEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j"$jobs" --output-on-failure --timeout 900 -LE e2e)

@@ -49,7 +49,7 @@ bool TSdlAudio::Open() {
   SDL_AudioSpec want = WantedSpec(), have{};
   FDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (FDevice == 0) return false;
-  FSpec = want;  // allowed changes 0: we always hand SDL this format
+  FFormat = want;  // allowed changes 0: we always hand SDL this format
   SDL_PauseAudioDevice(FDevice, 0);
   return true;
 }
@@ -74,8 +74,8 @@ const std::vector<uint8_t>& TSdlAudio::Converted(const uint8_t* wav, size_t size
     return pcm.Samples;
   }
   SDL_AudioCVT cvt;
-  int built = SDL_BuildAudioCVT(&cvt, src.format, src.channels, src.freq, FSpec.format,
-                                FSpec.channels, FSpec.freq);
+  int built = SDL_BuildAudioCVT(&cvt, src.format, src.channels, src.freq, FFormat.format,
+                                FFormat.channels, FFormat.freq);
   if (built == 0) {
     pcm.Samples.assign(buf, buf + len);
   } else if (built > 0) {

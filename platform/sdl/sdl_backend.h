@@ -71,7 +71,7 @@ class TSdlAudio {
 
  private:
   SDL_AudioDeviceID FDevice = 0;
-  SDL_AudioSpec FSpec{};  // the format we queue in (SDL converts to the device's)
+  SDL_AudioSpec FFormat{};  // the format we queue in (SDL converts to the device's)
   struct TPcm {
     bool Made = false;
     size_t Size = 0;

@@ -60,9 +60,9 @@ check_program_window() {
 
 # pixels_are "X Y RRGGBB"...: window pixels as expected ("pattern" for the probe's own).
 pixels_are() {
-  local spec x y want got
-  for spec in "$@"; do
-    set -- $spec
+  local entry x y want got
+  for entry in "$@"; do
+    set -- $entry
     x=$1 y=$2 want=$3
     [[ $want == pattern ]] && want=$(pattern "$x" "$y")
     got=$(pixel "$x" "$y")

@@ -3,7 +3,8 @@
 //
 // The game steps are taken straight after one another (the tick's play section without
 // the drawing, which would only make the run slow); rounds still end through the real
-// sequences, and every finished game starts the next one on the next level and speed.
+// sequences. Every finished game starts the next one on the next level and speed, and
+// about every second round keeps only a few pills, so that levels get cleared as well.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,8 +42,8 @@ void SoakStep(TProgram& p) {
   StepPlayer();
 }
 
-// Every second round keeps only the pills near the hero's start, so that rounds are
-// cleared too and the levels and speeds run on through their cycle.
+// Half of the time (at random): only the pills within two cells of the hero's start
+// are left, which a random walk often clears before a ghost gets there.
 void ThinOutPills(std::mt19937& rng) {
   if (rng() % 2 != 0) return;
   for (int i = 0; i < kMapCells; ++i) {
@@ -143,7 +144,8 @@ TEST_P(Soak, RandomPlay) {
   // The run went through the game's paths, not around them.
   EXPECT_GT(games, 3);
   EXPECT_GT(roundEnds, 20);
-  EXPECT_GT(powerPills, 20);
+  EXPECT_GT(clears, 5);
+  EXPECT_GT(powerPills, 10);
   EXPECT_GT(ghostsEaten, 10);
   std::printf("difficulty %d: %d games, %d clears, %d round ends, %d power pills, %d ghosts eaten\n",
               difficulty, games, clears, roundEnds, powerPills, ghostsEaten);

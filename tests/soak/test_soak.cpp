@@ -29,7 +29,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -54,7 +56,9 @@
 #endif
 #endif
 #ifdef SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of live heap bytes (its header does not come with every
+// compiler); freed blocks waiting in its quarantine do not count.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -158,7 +162,9 @@ constexpr int kHelpKeys[4] = {VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN};
 
 struct TFigures {
   uint64_t Steps = 0, GameSteps = 0, Rounds = 0, Games = 0;
-  uint64_t InputsInSequences = 0, ProbesInSequences = 0, Clicks = 0, SkippedCloses = 0;
+  // Inputs that landed inside a round's reveal, a round's end, the help page's slide-in.
+  uint64_t InputsIn[3] = {}, ProbesInSequences = 0, Clicks = 0, SkippedCloses = 0;
+  uint64_t Cleared = 0;
   uint64_t Hides = 0, NameEntries = 0, HelpRenders = 0;
   std::set<int> Played;  // difficulty * 10 + level, seen with a game step taken
 };
@@ -206,7 +212,11 @@ class TSoakDriver {
   int NextLevel = 1;
   uint64_t IdleSince = 0;  // when the outer loop last saw the game being played
   bool RoundOn = false;    // a round has been played since the last round's end
-  uint64_t WalkingUntil = 0;
+  enum { kReveal, kRoundEnd, kSlideIn };
+  static constexpr int kHelpPress = mpMain * 100 + 7;  // "Anleitung"
+  int LastPress = 0;       // page * 100 + item of the last press
+  bool InSequence = false;
+  int Sequence = kReveal;
 
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
   bool Chance(int percent) { return Uniform(0, 99) < percent; }
@@ -252,6 +262,7 @@ class TSoakDriver {
         return;
       }
       ++Figures.Clicks;
+      LastPress = Game.MenuPage * 100 + Game.HoverItem;
       B.MouseDown(mbLeft);
     });
     B.At(Now() + 30 + hold, [this] { B.MouseUp(mbLeft); });
@@ -266,6 +277,7 @@ class TSoakDriver {
         ++Figures.SkippedCloses;
         return;
       }
+      LastPress = Game.MenuPage * 100 + Game.HoverItem;
       B.MouseDown(mbLeft);
     });
     B.At(Now() + 30 + hold, [this] {
@@ -307,7 +319,7 @@ class TSoakDriver {
   // a sequence.
   void ScheduleChaos(uint64_t delay) {
     B.At(Now() + delay, [this] {
-      if (Game.Busy) ++Figures.InputsInSequences;
+      if (Game.Busy) ++Figures.InputsIn[Sequence];
       RandomInput();
       ScheduleChaos(uint64_t(Uniform(50, 1500)));
     });
@@ -319,15 +331,28 @@ class TSoakDriver {
     B.At(Now() + 17, [this] {
       Check("inside a handler", false);
       if (Game.Busy) {
+        Sequence = WhichSequence();
+        InSequence = true;
         ++Figures.ProbesInSequences;
         if (Chance(15)) {
-          ++Figures.InputsInSequences;
+          ++Figures.InputsIn[Sequence];
           RandomInput();
         }
+      } else {
+        InSequence = false;
       }
       PickNextLevel();
       ScheduleProbe();
     });
+  }
+
+  // Which sequence runs: the slide-in follows a press of "Anleitung"; a round's end has
+  // the round's cause in place (below) and runs on into the next round's reveal.
+  int WhichSequence() const {
+    const bool ending = Player.Caught || Game.TimeLeft == 0 || Game.PillsLeft == 0;
+    if (!InSequence) return LastPress == kHelpPress ? kSlideIn : ending ? kRoundEnd : kReveal;
+    if (Sequence == kRoundEnd && !ending) return kReveal;
+    return Sequence;
   }
 
   // A round's end runs with the round's cause still in place (the last pill gone, the
@@ -340,6 +365,7 @@ class TSoakDriver {
                         (Player.Caught || Game.TimeLeft == 0 || Game.PillsLeft == 0);
     if (ending) {
       ++Figures.Rounds;
+      Figures.Cleared += Game.PillsLeft == 0;
       RoundOn = false;
       Game.Level = uint8_t(NextLevel);
       NextLevel = NextLevel % 8 + 1;
@@ -348,26 +374,57 @@ class TSoakDriver {
 
   // --- Steering back into play -----------------------------------------------------------
 
-  // Keeps the hero on the move: mostly towards a neighbouring pill, otherwise anywhere
-  // open, for a random while (so it also stops, turns late and runs into walls).
+  // Keeps the hero on the move: mostly along the shortest way to the nearest pill (so
+  // rounds get cleared too), otherwise anywhere open. A key held for one game step
+  // starts a cell step, which then runs to its end by itself.
   void Walk() {
-    if (Now() < WalkingUntil || Player.OffsetX != 0 || Player.OffsetY != 0) return;
+    if (Player.OffsetX != 0 || Player.OffsetY != 0) return;
     struct TWay {
       int Key, Dx, Dy;
     };
-    const TWay ways[4] = {{VK_LEFT, -1, 0}, {VK_UP, 0, -1}, {VK_RIGHT, 1, 0}, {VK_DOWN, 0, 1}};
-    std::vector<int> open, toPill;
-    for (int k = 0; k < 4; ++k) {
-      const TCellState c = CellAt(int8_t(Player.Col + 1 + ways[k].Dx), int8_t(Player.Row + 1 + ways[k].Dy));
-      if (c == csBlocked) continue;
-      open.push_back(ways[k].Key);
-      if (c == csPill || c == csPowerPill) toPill.push_back(ways[k].Key);
+    static constexpr TWay kWays[4] = {{VK_LEFT, -1, 0}, {VK_UP, 0, -1}, {VK_RIGHT, 1, 0}, {VK_DOWN, 0, 1}};
+    auto open = [](int col, int row) { return CellAt(int8_t(col + 1), int8_t(row + 1)) != csBlocked; };
+    // Outside power mode the way keeps clear of the ghosts' cells and their neighbours.
+    bool danger[kMapCells] = {};
+    for (int i = 1; i <= 6 && !Game.PowerMode; ++i) {
+      const TGhost& g = Ghosts[i];
+      if (g.Colour == 0 || g.Eaten) continue;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int c = g.Col + dc, r = g.Row + dr;
+          if (c >= 0 && c < kMapCols && r >= 0 && r < kMapRows) danger[r * kMapCols + c] = true;
+        }
     }
-    const std::vector<int>& from = !toPill.empty() && Chance(85) ? toPill : open;
-    const int key = from.empty() ? kArrows[Uniform(0, 3)] : from[size_t(Uniform(0, int(from.size()) - 1))];
-    const uint64_t hold = uint64_t(Uniform(30, 700));
-    Tap(key, hold);
-    WalkingUntil = Now() + hold;
+    int key = 0;
+    if (Chance(85)) {
+      // Breadth-first from the hero; first[] is the way out of the hero's cell that
+      // leads to each cell found.
+      int first[kMapCells];
+      std::fill(std::begin(first), std::end(first), -1);
+      std::vector<int> queue = {Player.Row * kMapCols + Player.Col};
+      first[queue[0]] = 4;
+      for (size_t head = 0; head < queue.size() && key == 0; ++head) {
+        const int at = queue[head], col = at % kMapCols, row = at / kMapCols;
+        for (int k = 0; k < 4; ++k) {
+          const int c = col + kWays[k].Dx, r = row + kWays[k].Dy;
+          if (!open(c, r) || danger[r * kMapCols + c] || first[r * kMapCols + c] != -1) continue;
+          const int way = first[at] == 4 ? k : first[at];
+          first[r * kMapCols + c] = way;
+          if (Board[r * kMapCols + c] == csPill || Board[r * kMapCols + c] == csPowerPill) {
+            key = kWays[way].Key;
+            break;
+          }
+          queue.push_back(r * kMapCols + c);
+        }
+      }
+    }
+    if (key == 0) {
+      std::vector<int> ways;
+      for (const TWay& w : kWays)
+        if (open(Player.Col + w.Dx, Player.Row + w.Dy)) ways.push_back(w.Key);
+      key = ways.empty() ? kArrows[Uniform(0, 3)] : ways[size_t(Uniform(0, int(ways.size()) - 1))];
+    }
+    Tap(key, 60);
   }
 
   void Steer() {
@@ -411,9 +468,15 @@ class TSoakDriver {
 // --- The soak itself ---------------------------------------------------------------------
 
 TEST(Soak, RandomPlayOnEveryDifficultyAndLevelKeepsEveryInvariant) {
-  // The default keeps the test short in the everyday and the sanitizer runs; the long run
-  // sets MRWUZZEL_SOAK_STEPS=1000000.
-  const uint64_t steps = EnvNumber("MRWUZZEL_SOAK_STEPS", 40'000);
+  // The defaults keep the test under a minute in the everyday build and under three under
+  // the sanitizers (about 0.14 and 2.2 ms per step here); the long run sets
+  // MRWUZZEL_SOAK_STEPS=1000000.
+#ifdef SOAK_ASAN
+  constexpr uint64_t kDefaultSteps = 40'000;
+#else
+  constexpr uint64_t kDefaultSteps = 200'000;
+#endif
+  const uint64_t steps = EnvNumber("MRWUZZEL_SOAK_STEPS", kDefaultSteps);
   const uint64_t seed = EnvNumber("MRWUZZEL_SOAK_SEED", 20240601);
   const uint64_t warmUp = std::max<uint64_t>(steps / 10, 2'000);
   const uint64_t difficultyPeriod = std::max<uint64_t>(steps / 16, 500);
@@ -437,24 +500,16 @@ TEST(Soak, RandomPlayOnEveryDifficultyAndLevelKeepsEveryInvariant) {
 
   const TFigures& f = driver.Figures;
   std::printf(
-      "soak: %llu steps (%llu virtual s), %llu game steps, %llu rounds ended, %llu games "
-      "started, %llu name entries, %zu of 32 difficulty-level pairs played\n"
-      "soak: %llu clicks (%llu closing clicks left out), %llu F12 presses, %llu inputs and "
-      "%llu probes inside sequences\n",
+      "soak: %llu steps (%llu virtual s), %llu game steps, %llu rounds ended (%llu cleared), "
+      "%llu games started, %llu name entries, %zu of 32 difficulty-level pairs played\n"
+      "soak: %llu clicks (%llu closing clicks left out), %llu F12 presses; inputs inside "
+      "%llu reveals / %llu round ends / %llu slide-ins, %llu probes inside sequences\n",
       (unsigned long long)f.Steps, (unsigned long long)(f.Steps * kStepMs / 1000),
-      (unsigned long long)f.GameSteps, (unsigned long long)f.Rounds, (unsigned long long)f.Games,
-      (unsigned long long)f.NameEntries, f.Played.size(), (unsigned long long)f.Clicks,
-      (unsigned long long)f.SkippedCloses, (unsigned long long)f.Hides,
-      (unsigned long long)f.InputsInSequences, (unsigned long long)f.ProbesInSequences);
-
-  // The run went where it had to: play on every difficulty and every level, and input
-  // inside the sequences.
-  std::set<int> difficulties, levels;
-  for (int dl : f.Played) difficulties.insert(dl / 10), levels.insert(dl % 10);
-  EXPECT_EQ(difficulties.size(), 4u);
-  EXPECT_EQ(levels.size(), 8u);
-  EXPECT_GT(f.InputsInSequences, 0u);
-  EXPECT_GT(f.GameSteps, steps / 4);
+      (unsigned long long)f.GameSteps, (unsigned long long)f.Rounds, (unsigned long long)f.Cleared,
+      (unsigned long long)f.Games, (unsigned long long)f.NameEntries, f.Played.size(),
+      (unsigned long long)f.Clicks, (unsigned long long)f.SkippedCloses, (unsigned long long)f.Hides,
+      (unsigned long long)f.InputsIn[0], (unsigned long long)f.InputsIn[1],
+      (unsigned long long)f.InputsIn[2], (unsigned long long)f.ProbesInSequences);
 
   // Memory stays flat. The help page and the sequences allocate and free megabytes per
   // frame, so the margins allow for the allocator's slack, not for growth per step.
@@ -467,6 +522,18 @@ TEST(Soak, RandomPlayOnEveryDifficultyAndLevelKeepsEveryInvariant) {
   // own bound; the live heap above is what counts there.
   EXPECT_LE(residentAtEnd, residentAfterWarmUp + (16u << 20));
 #endif
+
+  // The run went where it had to: play on every difficulty and every level, and input
+  // inside the sequences. A short run (a quick look) need not get everywhere.
+  if (steps < 40'000) return;
+  std::set<int> difficulties, levels;
+  for (int dl : f.Played) difficulties.insert(dl / 10), levels.insert(dl % 10);
+  EXPECT_EQ(difficulties.size(), 4u);
+  EXPECT_EQ(levels.size(), 8u);
+  EXPECT_GT(f.InputsIn[0], 0u) << "no input inside a reveal";
+  EXPECT_GT(f.InputsIn[1], 0u) << "no input inside a round's end";
+  EXPECT_GT(f.InputsIn[2], 0u) << "no input inside the help page's slide-in";
+  EXPECT_GT(f.GameSteps, steps / 4);
 }
 
 // The checks above can fail: each broken state is caught.
