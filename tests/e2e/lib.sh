@@ -86,14 +86,15 @@ snap() {
   "$IM_IMPORT" -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$SHOT"
 }
 
-# wait_shows TIMEOUT NAME CHECK...: snapshots NAME.png until CHECK succeeds on it.
+# wait_shows TIMEOUT NAME CHECK...: snapshots NAME.png until CHECK succeeds on it, one
+# snapshot every POLL seconds (0.05 unless set).
 wait_shows() {
   local end=$(($(now_ms) + ${1%.*} * 1000)) name=$2; shift 2
   while :; do
     snap "$name"
     "$@" && return 0
     (($(now_ms) < end)) || return 1
-    sleep 0.05
+    sleep "${POLL:-0.05}"
   done
 }
 

@@ -68,9 +68,9 @@ wait_shows 3 walked eval 'hero_at 0 10 44 && score_shows 8' || fail "the hero di
 deadline=$(($(now_ms) + 240000))
 for lives in 2 1 0; do
   left=$(((deadline - $(now_ms)) / 1000))
-  wait_shows $left "banner_$lives" banner_shown || fail "no banner for the capture that leaves $lives lives"
+  POLL=0.4 wait_shows $left "banner_$lives" banner_shown || fail "no banner for the capture that leaves $lives lives"
   lives_shows $((lives + 1)) || fail "the lives box changed before the banner"
-  wait_shows 20 "lives_$lives" lives_shows $lives || fail "the lives box does not go down to $lives"
+  POLL=0.2 wait_shows 20 "lives_$lives" lives_shows $lives || fail "the lives box does not go down to $lives"
 done
 
 # The name entry: the table with the new row, empty and yellow, at place 6.

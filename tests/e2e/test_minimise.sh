@@ -27,7 +27,7 @@ window_unmapped || fail "the minimised window is still shown"
 hold Down 0.5  # minimised: nothing moves
 sleep 0.5
 
-xdotool windowactivate --sync "$WID"
+xdotool windowactivate --sync "$WID" 2>/dev/null || true
 wait_for 5 test "$(wm_state)" == Normal || fail "activating did not bring the window back (state $(wm_state))"
 wait_for 5 window_mapped || fail "the window is not shown again"
 [[ $(window_height) == 460 ]] || fail "the window came back $(window_height) high, not 460"

@@ -66,8 +66,9 @@ TEST(Startup, TitleBarBlackStripAndBackground) {
   // Only the first 637 columns of the 640-wide title bar appear, at the window's (3, 3).
   for (int x = 0; x < 637; x += 7)
     for (int y = 0; y < 60; y += 5)
-      if (x < 143 || x > 290 || y < 27 || y > 46)  // the counters are drawn over their boxes
+      if (x < 143 || x > 290 || y < 27 || y > 46) {  // the counters are drawn over their boxes
         ASSERT_EQ(p.BackBufferPixel(x, y), TProgram::PicturePixel(2, x, y)) << x << "," << y;
+      }
   EXPECT_EQ(p.FormPixel(3 + 636, 3 + 30), TProgram::PicturePixel(2, 636, 30));
   // Rows 60..64 stay black.
   for (int y = 60; y < 65; ++y)
@@ -77,11 +78,12 @@ TEST(Startup, TitleBarBlackStripAndBackground) {
   for (int x = 100; x < 150; ++x)
     ASSERT_EQ(p.BackBufferPixel(x, 65), Tile(x, 0) & Tile(x, 2)) << x;
   // Away from the bands and the panel the plain tiles show, continuing under the panel's
-  // place (the panel itself is copied whole at (160, 98)).
-  // (Left of and below the item texts.)
+  // place (the panel itself is copied whole at (160, 98)); left of and below the item texts.
   for (int y = 90; y < 430; y += 3)
     for (int x = 30; x < 150; x += 3)
-      if (x < 40 || y > 330) ASSERT_EQ(p.BackBufferPixel(x, y), Tile(x, y - 65)) << x << "," << y;
+      if (x < 40 || y > 330) {
+        ASSERT_EQ(p.BackBufferPixel(x, y), Tile(x, y - 65)) << x << "," << y;
+      }
   for (int y = 0; y < 300; y += 4)
     for (int x = 0; x < 300; x += 4)
       if (y < 20 || y > 280) {  // above and below the studs, clear of any item text
