@@ -54,6 +54,10 @@ class EnvironmentFaults : public ::testing::Test {
                                     "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                                     "<fontconfig><cachedir>"
                                  << Folder << "/fc-cache</cachedir></fontconfig>\n";
+    // Under LeakSanitizer the real program reports what the system libraries keep at
+    // exit (SDL's D-Bus connection, fontconfig's parsed configuration); not ours.
+    LeakSuppressions = Folder + "/lsan.supp";
+    std::ofstream(LeakSuppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
 
@@ -64,6 +68,7 @@ class EnvironmentFaults : public ::testing::Test {
     o.Args = {GamePath()};
     o.SetEnv = std::move(env);
     o.SetEnv.push_back({"MRWUZZEL_NO_MESSAGE_BOX", "1"});
+    o.SetEnv.push_back({"LSAN_OPTIONS", "suppressions=" + LeakSuppressions});
     o.Folder = Folder;
     o.TimeoutMs = runMs + 15'000;
     o.StopSignal = SIGKILL;
@@ -97,7 +102,7 @@ class EnvironmentFaults : public ::testing::Test {
     return r;
   }
 
-  std::string Folder, NoFontsConfig;
+  std::string Folder, NoFontsConfig, LeakSuppressions;
   bool DiedEarly = false;
   int EarlyStatus = 0;
 };
