@@ -5,7 +5,7 @@
 # what it found is kept in <build>/fuzz-artifacts/<target>/.
 #
 #   tools/fuzz-smoke.sh                 # 60 s per target
-#   FUZZ_SECONDS=600 tools/fuzz-smoke.sh
+#   FUZZ_SECONDS=600 tools/fuzz-smoke.sh   # longer; FUZZ_BUILD, FUZZ_JOBS: folder, build jobs
 #
 # The game library is compiled with coverage feedback only where the fuzzed inputs are
 # parsed (fuzz/coverage_allowlist.txt); the drawing code would only slow the fuzzer down.
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(nproc)}
 
 targets=()
 for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done

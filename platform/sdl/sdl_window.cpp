@@ -12,6 +12,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/startup_trace.h"
 
 namespace {
 
@@ -135,4 +136,5 @@ void TSdlBackend::Present(const TSurface& form, const TRect& r) {
   if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
   SDL_Rect rect{x0, y0, w, h};
   SDL_UpdateWindowSurfaceRects(FWindow, &rect, 1);
+  TraceFirstPresent();
 }

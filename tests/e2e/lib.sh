@@ -56,8 +56,10 @@ wait_for() {
   done
 }
 
-# Starts the game in the test folder and waits for its window to be painted. The cursor
-# is parked outside the window first, so no hotspot lights up by chance.
+# Starts the game in the test folder, waits for its window to be painted and gives it
+# the keyboard focus, as a window manager does with a new window (a test before may
+# have left the focus anywhere). The cursor is parked outside the window first, so no
+# hotspot lights up by chance.
 start_game() {
   pointer_to 40 40
   (cd "$E2E_DIR" && exec "$BUILD/mrwuzzel" >"$E2E_DIR/game.log" 2>&1) &
@@ -65,6 +67,7 @@ start_game() {
   wait_for 20 xdotool search --name '^mr\. Wuzzel$' || fail "no window appeared"
   WID=$(xdotool search --name '^mr\. Wuzzel$' | head -1)
   wait_for 10 window_shows_frame || fail "the window was never painted"
+  timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
 window_geometry() { xdotool getwindowgeometry --shell "$WID"; }
@@ -142,12 +145,12 @@ move_to() { pointer_to $(($(window_x) + $1)) $(($(window_y) + $2)); }
 click() {
   move_to "$1" "$2"
   sleep 0.15
-  press "${3:-1}"
+  button_down "${3:-1}"
   sleep 0.05
-  release
+  button_up
 }
-press() { HELD_BUTTON=$1; xdotool mousedown "$1"; }
-release() { xdotool mouseup "$HELD_BUTTON"; HELD_BUTTON=""; }
+button_down() { HELD_BUTTON=$1; xdotool mousedown "$1"; }
+button_up() { xdotool mouseup "$HELD_BUTTON"; HELD_BUTTON=""; }
 
 # The hotspots (window coordinates x y w h): 1 options, 2 hide, 3 close, 4..11 the studs.
 HOTSPOTS=("" "346 15 74 33" "565 7 21 21" "595 7 21 21"

@@ -19,8 +19,7 @@ xmessage -geometry +0+0 "another program" &
 HELPER_PIDS+=($!)
 wait_for 10 xdotool search --name '^xmessage$' || fail "xmessage did not open"
 other=$(xdotool search --name '^xmessage$' | head -1)
-xdotool windowfocus --sync "$other"
-[[ $(xdotool getwindowfocus) == "$other" ]] || fail "xmessage did not get the focus"
+timeout 5 xdotool windowfocus --sync "$other" || fail "xmessage did not take the focus"
 
 xdotool keydown F12
 wait_for 5 window_unmapped || fail "F12 did not hide the window"
@@ -39,12 +38,12 @@ wait_shows 5 restored eval 'level1_shown && hero_at 0 10 44 && score_shows 4' ||
 lives_shows 3 || fail "a life went while hidden"
 
 # With the focus elsewhere the arrow keys do not steer; with ours they do.
-xdotool windowfocus --sync "$other"
+timeout 5 xdotool windowfocus --sync "$other" || fail "xmessage did not take the focus"
 hold Down 0.5
 sleep 0.3
 snap unfocused
 hero_at 0 10 44 || fail "the hero moved while another program had the focus"
-xdotool windowfocus --sync "$WID"
+timeout 5 xdotool windowfocus --sync "$WID" || fail "our window did not take the focus"
 hold Down 1.9
 wait_shows 3 moved eval 'hero_at 0 15 88 && score_shows 10' || fail "with the focus back, Down did not walk the hero to (0, 15)"
 passed

@@ -82,21 +82,21 @@ xdotool keyup Next
 # release stops it.
 move_to 320 150
 sleep 0.1
-press 1
-wait_shows 10 mouse_up is_top || { release; fail "a button held on the upper part did not scroll to the first line"; }
-release
+button_down 1
+wait_shows 10 mouse_up is_top || { button_up; fail "a button held on the upper part did not scroll to the first line"; }
+button_up
 move_to 320 420
 sleep 0.1
-press 3
+button_down 3
 sleep 0.2
-release
+button_up
 sleep 0.2
 snap mouse_released
 is_line_page || fail "a short press on the lower part did not scroll down by lines"
 sleep 0.4
 snap mouse_released_later
 shows 0 0 642 460 "$E2E_DIR/mouse_released.png" || fail "the page went on scrolling after the release"
-press 1
-wait_shows 10 mouse_down is_down_end || { release; fail "a button held on the lower part did not scroll to the last full page"; }
-release
+button_down 1
+wait_shows 10 mouse_down is_down_end || { button_up; fail "a button held on the lower part did not scroll to the last full page"; }
+button_up
 passed

@@ -43,11 +43,11 @@ table=$(highscores "$E2E_DIR/HIGHSCORE.DAT" | tr '\n' ' ')
 # A drag by the title bar: the window follows the cursor and keeps its offset.
 move_to 100 30
 sleep 0.1
-press 1
+button_down 1
 for step in 1 2 3 4 5; do xdotool mousemove_relative 8 5; sleep 0.03; done
 wait_for 5 test "$(window_x),$(window_y)" == "300,177" ||
-  { release; fail "dragged by (40, 25), the window went to $(window_x),$(window_y)"; }
-release
+  { button_up; fail "dragged by (40, 25), the window went to $(window_x),$(window_y)"; }
+button_up
 sleep 0.2
 [[ "$(window_x),$(window_y)" == "300,177" ]] || fail "the window moved on after the release"
 snap dragged

@@ -1,8 +1,9 @@
 // The soak: a long random game on the headless backend, with the program's invariants
 // checked at every step.
 //
-// A driver plays the way a restless player would: random arrow keys; random clicks on
-// every hotspot; F12, Enter, the help keys and typing at random moments. The random
+// A driver plays the way a restless player would: arrow keys (mostly along the way to
+// the nearest pill, clear of the ghosts, so rounds are also won; otherwise at random);
+// random clicks on every hotspot; F12, Enter, the help keys and typing at random moments. The random
 // moments are scheduled on the backend's clock, so many of them land inside the nested
 // sequences (the reveal of a round, the end of a round, the slide-in of the help page);
 // a probe that runs every few milliseconds also fires extra input right inside them.
@@ -165,7 +166,7 @@ struct TFigures {
   // Inputs that landed inside a round's reveal, a round's end, the help page's slide-in.
   uint64_t InputsIn[3] = {}, ProbesInSequences = 0, Clicks = 0, SkippedCloses = 0;
   uint64_t Cleared = 0;
-  uint64_t Hides = 0, NameEntries = 0, HelpRenders = 0;
+  uint64_t Hides = 0, NameEntries = 0;
   std::set<int> Played;  // difficulty * 10 + level, seen with a game step taken
 };
 
@@ -458,7 +459,6 @@ class TSoakDriver {
       Tap(VK_RETURN, 30);
       ++Figures.NameEntries;
     } else {
-      if (Game.HelpShowing) ++Figures.HelpRenders;
       ClickItem(1);  // the table or the help page: back to the main menu
     }
     IdleSince = Now();
