@@ -1,6 +1,7 @@
 // What the program draws while it plays and between rounds, each against the limit it
 // must stay far below: a full game step against a memcpy of the bytes it writes and its
-// 47 ms step interval; the end-of-round frames against their frame intervals (and, for
+// 47 ms step interval, with warm caches and with caches evicted as the sleep between
+// two steps leaves them; the end-of-round frames against their frame intervals (and, for
 // the pure copies, a memcpy of their bytes); the high-score screen, the menu texts and a
 // counter box against the 24 ms tick they run in.
 //
@@ -129,7 +130,36 @@ void SetUpFullRound(benchmark::State& state) {
     state.SkipWithError("the round did not come up with six ghosts on level 1");
 }
 
+// Evicts the caches, as the 47 ms the program sleeps between two game steps (with
+// other programs running) do: writes a buffer larger than the last-level cache.
+void EvictCaches() {
+  static std::vector<uint8_t> junk(size_t(64) << 20);
+  static uint8_t v = 0;
+  std::memset(junk.data(), ++v, junk.size());
+  benchmark::ClobberMemory();
+}
+
+// The memcpy of bytes, as MemcpyNs, but with the caches evicted before every copy.
+double ColdMemcpyNs(size_t bytes) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  double total = 0;
+  constexpr int kRuns = 40;
+  for (int i = 0; i < kRuns; ++i) {
+    EvictCaches();
+    const auto t0 = TClock::now();
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+    total += NsSince(t0);
+  }
+  return total / kRuns;
+}
+
+// Argument 0: back to back, everything in the caches. 1: the caches evicted before
+// every step (outside the timing), as in the running program, against a memcpy that
+// starts as cold.
 void BM_GameStep(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
   SetUpFullRound(state);
   TRoundSnapshot start;
   start.Take();
@@ -137,17 +167,18 @@ void BM_GameStep(benchmark::State& state) {
   // no ghost can reach the hero, so the round never ends inside a measured step.
   constexpr int kStepsPerRestore = 16;
   int steps = 0;
-  TLoopTimer timer;
-  double pausedNs = 0;
+  double stepNs = 0;  // the timed steps alone, without restores and evictions
   for (auto _ : state) {
-    if (steps++ % kStepsPerRestore == 0) {
-      const auto t0 = TClock::now();
+    if (steps++ % kStepsPerRestore == 0 || cold) {
       state.PauseTiming();
-      start.Restore();
-      Program().ClearSounds();
+      if ((steps - 1) % kStepsPerRestore == 0) {
+        start.Restore();
+        Program().ClearSounds();
+      }
+      if (cold) EvictCaches();
       state.ResumeTiming();
-      pausedNs += NsSince(t0);
     }
+    const auto t0 = TClock::now();
     StepGhosts();
     StepPlayer();
     if (!Game.Running) {
@@ -158,18 +189,23 @@ void BM_GameStep(benchmark::State& state) {
     DrawActors();
     PresentBoard();
     benchmark::ClobberMemory();
+    stepNs += NsSince(t0);
   }
   for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) Program().ReleaseKey(vk);
-  const double ns = timer.PerIteration(state) - pausedNs / double(state.iterations());
+  if (state.iterations() == 0) return;
+  const double ns = stepNs / double(state.iterations());
 
   // What one step writes: 416 tiles, the hero, six ghosts, six labels, and the board
   // area of the window.
   constexpr size_t kBytes =
       4 * (416 * 24 * 24 + 20 * 20 + 6 * 14 * 22 + 6 * 36 * 29 + 624 * 385);
-  ReportAgainstMemcpy(state, ns, kBytes);
+  state.counters["x_memcpy"] = ns / (cold ? ColdMemcpyNs(kBytes) : MemcpyNs(kBytes));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
   state.counters["pct_of_47ms"] = 100 * ns / kStepBudgetNs;
 }
-BENCHMARK(BM_GameStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameStep)->Arg(0)->Unit(benchmark::kMicrosecond);
+// Each iteration evicts 64 MB outside the timing: a fixed count keeps the run short.
+BENCHMARK(BM_GameStep)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------
 // The closing sequence, one frame each
