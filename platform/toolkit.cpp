@@ -245,6 +245,7 @@ void TApplication::Initialize(std::unique_ptr<TBackend> backend) {
 }
 
 void TApplication::Shutdown() {
+  FTimers.clear();
   FMainForm.reset();
   FBackend.reset();
   FTerminated = false;
@@ -254,8 +255,12 @@ void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
   FMainForm = std::move(form);
   TForm* f = FMainForm.get();
   uint64_t now = FBackend->Now();
+  FTimers.clear();
   for (const auto& c : f->Components())
-    if (auto* t = dynamic_cast<TTimer*>(c.get())) t->NextDue = now + t->Interval;
+    if (auto* t = dynamic_cast<TTimer*>(c.get())) {
+      t->NextDue = now + t->Interval;
+      FTimers.push_back(t);
+    }
   Guard([&] {
     if (f->OnCreate) f->OnCreate();
   });
@@ -360,11 +365,8 @@ bool TApplication::DispatchPending() {
 }
 
 void TApplication::FireDueTimers() {
-  TForm* form = FMainForm.get();
-  if (!form) return;
-  for (const auto& c : form->Components()) {
-    auto* t = dynamic_cast<TTimer*>(c.get());
-    if (!t || !t->Enabled || !t->OnTimer) continue;
+  for (TTimer* t : FTimers) {
+    if (!t->Enabled || !t->OnTimer) continue;
     uint64_t now = FBackend->Now();
     if (now < t->NextDue) continue;
     // One late tick, never a backlog: the next one is due an interval from now.
@@ -376,10 +378,8 @@ void TApplication::FireDueTimers() {
 
 uint64_t TApplication::NextTimerDue() const {
   uint64_t due = UINT64_MAX;
-  if (!FMainForm) return due;
-  for (const auto& c : FMainForm->Components())
-    if (auto* t = dynamic_cast<TTimer*>(c.get()))
-      if (t->Enabled && t->OnTimer) due = std::min(due, t->NextDue);
+  for (const TTimer* t : FTimers)
+    if (t->Enabled && t->OnTimer) due = std::min(due, t->NextDue);
   return due;
 }
 

@@ -226,6 +226,7 @@ class TApplication {
   std::unique_ptr<TForm> FMainForm;
   bool FTerminated = false;
   int FMouseCapture = 0;  // the picture a press went to keeps the release
+  std::vector<TTimer*> FTimers;  // the main form's timers, looked at on every pass
   void AdoptMainForm(std::unique_ptr<TForm> form);
   bool DispatchPending();
   void FireDueTimers();

@@ -13,6 +13,8 @@
 // The backend header comes first: Xlib's macros must not reach the toolkit's names.
 #include "platform/sdl/sdl_backend.h"
 
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -49,12 +51,23 @@ uint64_t MonotonicUs() {
   return uint64_t(ts.tv_sec) * 1'000'000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
+// The X server went away. Xlib's default handler calls exit(), whose clean-up then
+// blocks on the dead connection and spins for ever; leave at once with one clear line.
+int OnLostDisplay(Display*) {
+  static const char kMessage[] = "mrwuzzel: the connection to the display was lost\n";
+  (void)!write(2, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
 }  // namespace
 
 TDesktopInput::TDesktopInput() {
   // Not X11 (Wayland, or SDL's invisible drivers): SDL's own view is all there is.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) FDisplay = XOpenDisplay(nullptr);
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    FDisplay = XOpenDisplay(nullptr);
+    XSetIOErrorHandler(OnLostDisplay);
+  }
   for (const TKeyName& n : KeyNames) {
     TKey k{n.Vk, {0, 0}, {n.Scancodes[0], n.Scancodes[1]}};
     if (FDisplay) {
