@@ -1,12 +1,15 @@
 // Record files on POSIX: reading record by record, and replacing a whole file atomically.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 TFileFault FileFault;
@@ -81,6 +84,27 @@ std::string FolderOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// A save that was killed half-way leaves its new version beside the file. Every save
+// first removes the leftovers of processes that no longer run, so they cannot pile up;
+// a save still under way in another running game is left alone.
+void RemoveLeftovers(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".new-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    char* end = nullptr;
+    long pid = std::strtol(name + prefix.size(), &end, 10);
+    if (pid <= 0 || !end || *end != '-' || pid == long(::getpid())) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(dir);
+}
 }  // namespace
 
 // --- Reading -----------------------------------------------------------------------------
@@ -129,6 +153,7 @@ TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
     if (probe < 0) Raise(errno, FPath, "write", kUnchanged);
     ::close(probe);
   }
+  RemoveLeftovers(FPath);
   // A fresh name beside the target: the rename must not cross file systems.
   for (int n = 0; FFd < 0; ++n) {
     FTempPath = FPath + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
