@@ -16,6 +16,7 @@ GAME_PID=""
 WID=""
 HELPER_PIDS=()   # programs a test starts besides the game (a window manager, xmessage)
 HELD_BUTTON=""
+WM_STARTED=""
 SHOT=""          # the last snapshot taken by snap
 # ImageMagick by its Debian paths: another convert may come first on the PATH.
 IM_IMPORT=/usr/bin/import
@@ -27,10 +28,13 @@ e2e_cleanup() {
   local rc=$?
   for k in Left Up Right Down F12 Return Prior Next; do xdotool keyup "$k" 2>/dev/null || true; done
   [[ -n "$HELD_BUTTON" ]] && xdotool mouseup "$HELD_BUTTON" 2>/dev/null || true
-  if [[ -n "$GAME_PID" ]] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
+  stop_game
   local p
   for p in "${HELPER_PIDS[@]}" "${SIM_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${SIM_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+  for p in "${HELPER_PIDS[@]}" "${SIM_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+  # A window manager that has gone leaves its check property on the root behind, which
+  # would tell the next test that one runs.
+  [[ -n "$WM_STARTED" ]] && xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
   if ((rc != 0)); then
     mkdir -p "$E2E_ARTIFACTS"
     rm -f "$E2E_ARTIFACTS"/*.png
@@ -41,6 +45,17 @@ e2e_cleanup() {
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
+
+# Ends the game: a TERM is a close request, which a game blocked in the window system
+# never answers, so it gets a KILL after three seconds.
+stop_game() {
+  [[ -n "$GAME_PID" ]] || return 0
+  if kill "$GAME_PID" 2>/dev/null; then
+    wait_for 3 bash -c "! kill -0 $GAME_PID" || kill -KILL "$GAME_PID" 2>/dev/null || true
+  fi
+  wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=""
+}
 
 fail() { echo "e2e $E2E_NAME: $*" >&2; shot "failure"; exit 1; }
 passed() { echo "e2e $E2E_NAME: passed"; }
@@ -64,10 +79,29 @@ start_game() {
   pointer_to 40 40
   (cd "$E2E_DIR" && exec "$BUILD/mrwuzzel" >"$E2E_DIR/game.log" 2>&1) &
   GAME_PID=$!
-  wait_for 20 xdotool search --name '^mr\. Wuzzel$' || fail "no window appeared"
-  WID=$(xdotool search --name '^mr\. Wuzzel$' | head -1)
+  # By process: a window another test left behind must not be taken for ours.
+  wait_for 20 xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' || fail "no window appeared"
+  WID=$(xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' | head -1)
   wait_for 10 window_shows_frame || fail "the window was never painted"
   timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || true
+}
+
+# Starts openbox, for the tests that need a window manager, and waits until it manages
+# windows: a throwaway window must get its WM_STATE. The root's check property alone
+# does not tell, since a window manager that has gone leaves it behind.
+start_window_manager() {
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK
+  openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+  HELPER_PIDS+=($!)
+  WM_STARTED=1
+  wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+  xmessage -name "wm-probe-$$" -geometry +0+0 "probe" &
+  local probe=$! win
+  wait_for 10 xdotool search --classname "^wm-probe-$$\$" || fail "the window manager probe did not open"
+  win=$(xdotool search --classname "^wm-probe-$$\$" | head -1)
+  wait_for 10 bash -c "xprop -id $win WM_STATE | grep -q 'window state: Normal'" || fail "openbox does not manage windows"
+  kill "$probe"
+  wait "$probe" 2>/dev/null || true
 }
 
 window_geometry() { xdotool getwindowgeometry --shell "$WID"; }

@@ -6,10 +6,7 @@ BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
 # Minimising needs a window manager; this test brings its own and ends it.
-openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-HELPER_PIDS+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 10 wm_running || fail "openbox did not start"
+start_window_manager
 
 wm_state() { xprop -id "$WID" WM_STATE | sed -n 's/.*window state: //p'; }
 level1_shown() { cell_shows 0 0 175 50 && cell_shows 12 4 50 50; }
