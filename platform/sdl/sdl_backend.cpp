@@ -91,6 +91,11 @@ TSdlBackend::TSdlBackend() {
   // SDL turns text input on at start-up; typed text is wanted only while the edit
   // field is enabled and focused.
   SDL_StopTextInput();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11") {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    FRawButtons = true;
+  }
 }
 
 TSdlBackend::~TSdlBackend() {
@@ -119,8 +124,22 @@ void TSdlBackend::Push(TBackendEvent e) {
 void TSdlBackend::Translate(const SDL_Event& s) {
   TBackendEvent e;
   switch (s.type) {
+    case SDL_SYSWMEVENT: {
+      if (!FRawButtons) return;
+      TRawButton b;
+      if (!X11ButtonOf(s, b)) return;
+      if (b.Button == 1) e.Button = mbLeft;
+      else if (b.Button == 2) e.Button = mbMiddle;
+      else if (b.Button == 3) e.Button = mbRight;
+      else return;  // the wheel and side buttons: the game knows three
+      e.Kind = b.Pressed ? TBackendEvent::MouseDown : TBackendEvent::MouseUp;
+      e.X = b.X;
+      e.Y = b.Y;
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+      if (FRawButtons) return;  // taken from the server's events above
       switch (s.button.button) {
         case SDL_BUTTON_LEFT: e.Button = mbLeft; break;
         case SDL_BUTTON_RIGHT: e.Button = mbRight; break;

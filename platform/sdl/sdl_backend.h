@@ -16,6 +16,15 @@
 
 #include "platform/backend.h"
 
+// A mouse button event of the X server, taken from SDL's window-system event; false for
+// any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
+struct TRawButton {
+  bool Pressed = false;
+  int Button = 0;  // 1 left, 2 middle, 3 right, more: wheel and side buttons
+  int X = 0, Y = 0;
+};
+bool X11ButtonOf(const SDL_Event& e, TRawButton& out);
+
 struct _XDisplay;
 
 // The keys the game polls and the mouse cursor, for the whole desktop. On X11 asked
@@ -138,6 +147,10 @@ class TSdlBackend : public TBackend {
   std::deque<TBackendEvent> FPending;
   bool FPresentFailed = false;
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
+  // On X11 the mouse buttons are taken from the server's own events: SDL keeps a button
+  // state that misses the release when the window is unmapped under a held button (a
+  // hide by mouse), and then drops the next press as a repeat.
+  bool FRawButtons = false;
 
   // Queues what the SDL event means to the toolkit, if anything.
   void Translate(const SDL_Event& s);
