@@ -29,3 +29,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRWUZZEL_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j"$jobs" --output-on-failure --timeout 900 -LE e2e)
+
+echo "== fuzz smoke (libFuzzer, 60 s per target)"
+bash tools/fuzz-smoke.sh
+
+echo "== all tests passed"
