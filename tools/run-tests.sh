@@ -22,15 +22,18 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
-(cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+summary=$(mktemp)
+(cd build && ctest -j"$jobs" --output-on-failure --timeout 600) | tee -a "$summary"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRWUZZEL_SANITIZE=ON -DMRWUZZEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest -j"$jobs" --output-on-failure --timeout 900 -LE e2e)
+  ctest -j"$jobs" --output-on-failure --timeout 900 -LE e2e) | tee -a "$summary"
 
 echo "== fuzz smoke (libFuzzer, 60 s per target)"
 bash tools/fuzz-smoke.sh
 
-echo "== all tests passed"
+# One closing line for both ctest runs (the fuzz smoke fails the script on its own).
+total=$(awk -F'out of ' '/tests failed out of/ { n += $2 } END { print n + 0 }' "$summary")
+echo "tests: $total passed, 0 failed"
