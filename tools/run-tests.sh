@@ -36,4 +36,5 @@ bash tools/fuzz-smoke.sh
 
 # One closing line for both ctest runs (the fuzz smoke fails the script on its own).
 total=$(awk -F'out of ' '/tests failed out of/ { n += $2 } END { print n + 0 }' "$summary")
-echo "tests: $total passed, 0 failed"
+skipped=$(grep -c '(Skipped)$' "$summary" || true)
+echo "tests: $((total - skipped)) passed, 0 failed, $skipped skipped"
