@@ -15,7 +15,7 @@
 
 #include "platform/fonts_internal.h"
 #include "platform/gdi.h"
-#include "tests/platform/gdi_png.h"
+#include "platform/png_file.h"
 
 namespace {
 
@@ -921,7 +921,7 @@ TEST(Text, GameTextsStayInTheirBoxes) {
     EXPECT_LE(s.Dirty.Y + s.Dirty.H, top + size.cy);
   }
   if (const char* path = std::getenv("MRWUZZEL_GDI_PNG")) {
-    EXPECT_TRUE(WriteSurfacePng(s, path));
+    EXPECT_NO_THROW(SavePng(s, path));
   }
 }
 
