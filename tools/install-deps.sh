@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing mr. Wuzzel needs on Debian 12 (run as root).
+# Installs what building, playing and testing mr. Wuzzel needs on Debian 12. Run it as
+# root, or as a user who may use sudo: it asks for it only when something is missing.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
@@ -15,6 +16,8 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root=()
+  ((EUID == 0)) || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
