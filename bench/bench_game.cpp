@@ -7,8 +7,8 @@
 //
 // The program is booted on the headless backend, so every call below is the real game
 // code drawing into the real back buffer and window surface. The banner, shrink and
-// slide frames repeat one frame's drawing calls exactly as banners.cpp makes them,
-// without the clock-paced waits between frames (which sleep and cost nothing here).
+// slide frames are the sequences' own frame functions, called without the clock-paced
+// waits between frames (which sleep and cost nothing here).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,9 +25,12 @@
 #include "presentation/banners.h"
 #include "presentation/board_drawing.h"
 #include "presentation/counters.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/menu_panel.h"
+#include "presentation/play_area.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {
@@ -215,17 +218,11 @@ BENCHMARK(BM_GameStep)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 void BM_PulseBannerFrame(benchmark::State& state) {
   Program();
   const TRoundEndText& text = RoundEndTexts[state.range(0)];
-  HDC bb = BackBuffer();
   uint8_t phase = 0;
   TLoopTimer timer;
   for (auto _ : state) {
     if (++phase > 4) phase = 1;
-    SetBkMode(bb, TRANSPARENT);
-    BitBlt(bb, 166, 200, 300, 100, bb, 0, 0, BLACKNESS);
-    const int t = BannerPulseSizes[phase];
-    DrawOutlinedText(bb, int16_t(216 - 2 * t), 215, uint8_t(t + 10), text.Title);
-    DrawOutlinedText(bb, int16_t(220 - 2 * t), 260, uint8_t(t), text.Subtitle);
-    BitBlt(FormCanvas(), 166, 200, 300, 100, bb, 166, 200, SRCCOPY);
+    DrawPulseFrame(text.Title, text.Subtitle, phase);
     benchmark::ClobberMemory();
   }
   state.counters["pct_of_frame"] = 100 * timer.PerIteration(state) / kPulseFrameNs;
@@ -235,28 +232,21 @@ BENCHMARK(BM_PulseBannerFrame)->DenseRange(rkCleared, rkGameOver)->Unit(benchmar
 // One ShrinkBanner frame, the 96 frames in turn (300 x 96 down to 4 x 12).
 void BM_ShrinkBannerFrame(benchmark::State& state) {
   Program();
-  struct TFrame {
-    int W, H;
-  };
-  std::vector<TFrame> frames;
-  for (int w = 300, h = 100; w >= 8;) {
-    if (h > 12)
-      h -= 4;
-    else
-      w -= 4;
-    frames.push_back({w, h});
-  }
+  std::vector<TShrink> frames;
+  TShrink shrink;
+  do {
+    shrink.Step();
+    frames.push_back(shrink);
+  } while (!shrink.Done());
   size_t bytes = 0;
-  for (const TFrame& f : frames) bytes += size_t(f.W) * size_t(f.H) * 4;
+  for (const TShrink& f : frames) bytes += size_t(f.W) * size_t(f.H) * 4;
   bytes /= frames.size();
 
-  HDC bb = BackBuffer();
   size_t i = 0;
   TLoopTimer timer;
   for (auto _ : state) {
-    const TFrame& f = frames[i++ % frames.size()];
-    StretchBlt(FormCanvas(), 316 - f.W / 2, 250 - f.H / 2, f.W, f.H, bb, 166, 200, 300, 100,
-               SRCCOPY);
+    const TShrink& f = frames[i++ % frames.size()];
+    DrawShrinkFrame(f.W, f.H);
     benchmark::ClobberMemory();
   }
   const double ns = timer.PerIteration(state);
@@ -268,14 +258,13 @@ BENCHMARK(BM_ShrinkBannerFrame)->Unit(benchmark::kMicrosecond);
 
 // The 49 steps both slides share.
 std::vector<int> SlideSteps() {
-  std::vector<int> done;
-  for (int p = 0, c = 10; p < 384;) {
-    p += 330 / c;
-    if (p > 384) p = 384;
-    if (c < 330) c += 2;
-    done.push_back(p);
-  }
-  return done;
+  std::vector<int> moved;
+  TSlide slide;
+  do {
+    slide.Step();
+    moved.push_back(slide.Moved);
+  } while (!slide.Done());
+  return moved;
 }
 
 // One WipeBoard frame, the 49 in turn: the board moved up by p, black below it. Every
@@ -283,14 +272,10 @@ std::vector<int> SlideSteps() {
 void BM_WipeBoardFrame(benchmark::State& state) {
   Program();
   const std::vector<int> steps = SlideSteps();
-  HDC bb = BackBuffer();
-  HDC form = FormCanvas();
   size_t i = 0;
   TLoopTimer timer;
   for (auto _ : state) {
-    const int p = steps[i++ % steps.size()];
-    BitBlt(form, 8, 68, 624, 384 - p, bb, 5, 65 + p, SRCCOPY);
-    BitBlt(form, 8, 68 + 384 - p, 624, p, form, 0, 0, BLACKNESS);
+    DrawWipeFrame(steps[i++ % steps.size()]);
     benchmark::ClobberMemory();
   }
   const double ns = timer.PerIteration(state);
@@ -307,12 +292,10 @@ void BM_RevealBoardFrame(benchmark::State& state) {
   size_t bytes = 0;
   for (int h : steps) bytes += size_t(624) * size_t(h) * 4;
   bytes /= steps.size();
-  HDC bb = BackBuffer();
   size_t i = 0;
   TLoopTimer timer;
   for (auto _ : state) {
-    const int h = steps[i++ % steps.size()];
-    BitBlt(FormCanvas(), 8, 68, 624, h, bb, 5, 65 + 384 - h, SRCCOPY);
+    DrawRevealFrame(steps[i++ % steps.size()]);
     benchmark::ClobberMemory();
   }
   const double ns = timer.PerIteration(state);
@@ -339,7 +322,7 @@ BENCHMARK(BM_ShowHighScores)->Unit(benchmark::kMicrosecond);
 // The eight item texts of a page (one font), as PaintBackground draws them.
 void BM_DrawMenuLabels(benchmark::State& state) {
   Program();
-  const uint8_t page = uint8_t(state.range(0));
+  const TMenuPage page = TMenuPage(state.range(0));
   TLoopTimer timer;
   for (auto _ : state) {
     DrawMenuLabels(page);

@@ -5,7 +5,7 @@
 
 #include "help/help_page.h"
 #include "help/help_text.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <cstdlib>
 
 #include "game/hero.h"
-#include "game/level_maps.h"
 #include "platform/toolkit.h"
 #include "presentation/counters.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
-
-TGhost Ghosts[7];
-TScorePopup ScorePopups[7];
+#include "presentation/sound_effects.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/game_state.h"
+#include "state/level_maps.h"
+#include "state/sounds.h"
 
 const TDirection GhostDirections[5] = {{0, 0}, {0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
@@ -156,7 +156,7 @@ void Arrive(TGhost& g) {
 // rise, the one closest to its end (the lowest Timer; the first of equals).
 int PopupSlot() {
   int oldest = 1;
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= kScoreLabelSlots; ++i) {
     if (ScorePopups[i].Timer == 0) return i;
     if (ScorePopups[i].Timer < ScorePopups[oldest].Timer) oldest = i;
   }
@@ -169,7 +169,7 @@ void ResetGhostSpawns() { SpawnCount = 0; }
 
 void SpawnGhost(uint8_t level, uint8_t col, uint8_t row) {
   // A map with more than six ghost starts gets six ghosts; the table has no more slots.
-  if (SpawnCount >= 6) return;
+  if (SpawnCount >= kGhostSlots) return;
   const uint8_t n = ++SpawnCount;
   TGhost& g = Ghosts[n];
   g.Eaten = false;
@@ -193,7 +193,7 @@ void SpawnGhost(uint8_t level, uint8_t col, uint8_t row) {
 }
 
 void StepGhosts() {
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= kGhostSlots; ++i) {
     TGhost& g = Ghosts[i];
     if (g.Colour == 0) continue;
     if (std::abs(g.OffsetX) > 20 || std::abs(g.OffsetY) > 20) {
@@ -211,7 +211,7 @@ void StepGhosts() {
 }
 
 void CheckCollisions() {
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= kGhostSlots; ++i) {
     TGhost& g = Ghosts[i];
     if (g.Colour == 0 || g.Eaten) continue;
     const int dx = (g.Col * 24 + 10 + g.OffsetX) - (Player.Col * 24 + 7 + Player.OffsetX);

@@ -12,13 +12,11 @@
 #include "game/round_flow.h"
 #include "platform/toolkit.h"
 #include "presentation/counters.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
-
-TPlayer Player;
-
-const uint8_t SpeedBonusByDifficulty[5] = {0, 2, 2, 1, 1};
+#include "presentation/sound_effects.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/sounds.h"
 
 TCellState CellAt(int8_t col, int8_t row) {
   if (col < 1 || col > kMapCols || row < 1 || row > kMapRows) return csBlocked;

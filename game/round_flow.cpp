@@ -6,13 +6,16 @@
 // step returns, so the hero can already begin to move on the new board in that step.
 #include "game/round_flow.h"
 
-#include "game/hero.h"
+#include "game/round_setup.h"
 #include "highscores/screen.h"
 #include "presentation/banners.h"
 #include "presentation/counters.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
+#include "presentation/sound_effects.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/level_maps.h"
+#include "state/sounds.h"
 
 // Windows-1252 bytes; these happen to be plain ASCII.
 const TRoundEndText RoundEndTexts[5] = {
@@ -50,7 +53,7 @@ void EndRound(TRoundEndKind kind) {
 
   if (kind == rkCleared) {
     ++Game.Level;
-    if (Game.Level > 8) {
+    if (Game.Level > kLevelCount) {
       // Every completed cycle through the eight levels makes the game faster.
       Game.Level = 1;
       if (Game.SpeedBase < 6) ++Game.SpeedBase;

@@ -4,12 +4,12 @@
 #include "game/round_setup.h"
 
 #include "game/ghosts.h"
-#include "game/hero.h"
 #include "presentation/banners.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-
-TCellState Board[kMapCells];
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/level_maps.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ constexpr int kPowerPillX = 350, kPowerPillY = 25;
 constexpr int kFloorX = 375, kFloorY = 0;
 
 void CopyTile(uint8_t col, uint8_t row, int sx, int sy) {
-  BitBlt(BackBuffer(), col * 24 + 5, row * 24 + 65, 24, 24, &Form1->Image9->Canvas, sx, sy,
-         SRCCOPY);
+  BitBlt(BackBuffer(), col * 24 + 5, row * 24 + 65, 24, 24, TileSheet(), sx, sy, SRCCOPY);
 }
 
 }  // namespace
@@ -42,8 +41,8 @@ void StartRound() {
   Game.GhostsEaten = 0;
   Game.TimeLeft = LevelTimeLimits[Game.Level];
   Player.Caught = false;
-  for (int i = 1; i <= 6; ++i) ScorePopups[i].Timer = 0;
-  for (int i = 1; i <= 6; ++i) Ghosts[i].Colour = 0;
+  for (int i = 1; i <= kScoreLabelSlots; ++i) ScorePopups[i].Timer = 0;
+  for (int i = 1; i <= kGhostSlots; ++i) Ghosts[i].Colour = 0;
   ResetGhostSpawns();
 
   const uint8_t* map = LevelMaps[Game.Level];
@@ -88,12 +87,12 @@ void StartRound() {
 
   // The hero at rest facing right, the ghosts in the first picture of their colour,
   // ORed so that the pill under a ghost shows through its black background.
-  BitBlt(BackBuffer(), Player.Col * 24 + 7, Player.Row * 24 + 67, 20, 20, &Form1->Image7->Canvas,
-         132, 0, SRCCOPY);
-  for (int i = 1; i <= 6; ++i) {
+  BitBlt(BackBuffer(), Player.Col * 24 + 7, Player.Row * 24 + 67, 20, 20, HeroStrip(), 132, 0,
+         SRCCOPY);
+  for (int i = 1; i <= kGhostSlots; ++i) {
     const TGhost& g = Ghosts[i];
     if (g.Colour == 0) continue;
-    BitBlt(BackBuffer(), g.Col * 24 + 10, g.Row * 24 + 68, 14, 22, &Form1->Image10->Canvas,
+    BitBlt(BackBuffer(), g.Col * 24 + 10, g.Row * 24 + 68, 14, 22, GhostStrip(),
            (g.Colour - 1) * 30, 0, SRCPAINT);
   }
 

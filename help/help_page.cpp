@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "platform/toolkit.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/help_lines.h"
 
 // Main colour, then the highlight drawn one pixel up and left of it.
-const THelpColour HelpColours[7] = {
+const THelpColour HelpColours[kHelpColours + 1] = {
     {0, 0},
     {RGB(128, 128, 128), RGB(255, 255, 255)},  // 1 grey, white
     {RGB(255, 255, 255), RGB(0, 0, 0)},        // 2 white, black: no highlight once ORed
@@ -91,7 +92,7 @@ void DrawHelpLine(HDC page, uint16_t line, int y) {
                              f.StrikeOut, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES,
                              PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
     HFONT previous = SelectObject(page, font);
-    const THelpColour& colour = HelpColours[f.Colour <= 6 ? f.Colour : 0];
+    const THelpColour& colour = HelpColours[f.Colour <= kHelpColours ? f.Colour : 0];
     // The highlight one pixel up and left, the main colour over it.
     SetTextColor(page, colour.Highlight);
     TextOutA(page, x - 1, y - 1, text);
@@ -123,7 +124,7 @@ void RenderHelpPage(THelpCommand command) {
   if (command == hcShow) SlideBuffer.emplace(kBandW, kUsedH);
   HDC page = &HelpPage.Canvas;
 
-  PaintBackground(0);
+  PaintBackground(mpNone);
   BitBlt(page, 0, 0, kUsedW, kUsedH, page, 0, 0, BLACKNESS);
   SetBkMode(page, TRANSPARENT);
   SetTextAlign(page, TA_LEFT | TA_BASELINE);

@@ -17,7 +17,7 @@ enum THelpCommand : uint8_t {
 struct THelpColour {
   COLORREF Main, Highlight;
 };
-extern const THelpColour HelpColours[7];  // 1..6
+extern const THelpColour HelpColours[kHelpColours + 1];  // 1..6
 
 // The text state of the render in progress: set to its defaults when a render starts and
 // carried from line to line, so a line without codes looks like the end of the one above.

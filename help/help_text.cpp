@@ -12,9 +12,6 @@
 
 #include "platform/resources.h"
 
-THelpLine HelpLines[kHelpCapacity + 1];
-uint16_t HelpLineCount;
-
 namespace {
 
 // The decimal argument of a code: the up to `width` characters after its letter. A code
@@ -52,7 +49,7 @@ std::optional<int> ApplyCode(std::string_view code, THelpFont& font) {
       if (auto v = Argument(code, 3)) font.CharWidth = *v;
       break;
     case 'C':
-      if (auto v = Argument(code, 1); v && *v >= 1 && *v <= 6) font.Colour = uint8_t(*v);
+      if (auto v = Argument(code, 1); v && *v >= 1 && *v <= kHelpColours) font.Colour = uint8_t(*v);
       break;
     case 'U':
       font.Underline = !font.Underline;

@@ -5,12 +5,9 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/short_string.h"
+#include "state/help_lines.h"
 
-struct THelpLine {
-  TShortString<120> Text;  // the line's markup, Windows-1252
-  uint8_t Height;          // baseline to the next line's baseline, pixels
-};
+constexpr int kHelpColours = 6;  // the colour pairs a C code can choose
 
 // The text state the codes of the markup change. One instance serves a whole page
 // render and is carried from line to line; only the render resets it.
@@ -23,10 +20,6 @@ struct THelpFont {
   bool StrikeOut = false;  // no code changes it
   uint8_t Colour = 2;      // 1..6, into HelpColours (C)
 };
-
-constexpr int kHelpCapacity = 200;
-extern THelpLine HelpLines[kHelpCapacity + 1];  // 1..200
-extern uint16_t HelpLineCount;                  // lines 1..HelpLineCount are loaded
 
 // Runs the markup over one line, changing font as its codes say. Every pending text that
 // a bar ends is handed to drawSegment with the state of that moment (never an empty one,

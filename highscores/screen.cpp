@@ -5,9 +5,10 @@
 
 #include "highscores/table.h"
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/high_scores.h"
 
 const char* const DifficultyNames[5] = {"", "Training", "leicht", "schwer", "extrem"};
 
@@ -75,7 +76,7 @@ void ShowHighScores() {
   });
 
   WithFont(bb, ScreenFont(22, 12, 0, 900, false, false, "DEFAULT"), [&] {
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= kHighScorePlaces; ++i) {
       const THighScoreEntry& e = HighScores[i];
       const uint16_t y = uint16_t(140 + 25 * i);
       SetTextAlign(bb, TA_LEFT | TA_TOP);
@@ -92,11 +93,11 @@ void ShowHighScores() {
 void CheckHighScore() {
   Game.Running = false;
   // Unsigned: a score equal to the tenth does not enter.
-  if (Game.Score <= HighScores[10].Score) {
+  if (Game.Score <= HighScores[kHighScorePlaces].Score) {
     ShowMainMenu();
     return;
   }
-  for (int i = 1; i <= 10; ++i) HighScores[i].Editing = false;
+  for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i].Editing = false;
   // Emptying a field that held a name runs Edit1Change at once; no entry is marked yet,
   // so it only redraws the table.
   Form1->Edit1->SetText("");
@@ -104,7 +105,7 @@ void CheckHighScore() {
   // Entries with an equal score stay above the new one; the old tenth is lost.
   int place = 1;
   while (HighScores[place].Score >= Game.Score) ++place;  // ends at 10 at the latest
-  for (int i = 9; i >= place; --i) HighScores[i + 1] = HighScores[i];
+  for (int i = kHighScorePlaces - 1; i >= place; --i) HighScores[i + 1] = HighScores[i];
   THighScoreEntry& e = HighScores[place];
   e.Name.Assign("");
   e.Score = Game.Score;
@@ -120,6 +121,6 @@ void EndNameEntry() {
   // The screen is not redrawn: the row keeps its yellow name until the table is shown
   // again. The field keeps its text; the next CheckHighScore empties it.
   Form1->Edit1->SetEnabled(false);
-  for (int i = 1; i <= 10; ++i) HighScores[i].Editing = false;
+  for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i].Editing = false;
   SaveHighScores();
 }

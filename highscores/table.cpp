@@ -12,10 +12,9 @@
 #include <string>
 
 #include "platform/files.h"
+#include "state/high_scores.h"
 
-THighScoreEntry HighScores[11];
-
-const char* const DefaultHighScoreNames[11] = {
+const char* const DefaultHighScoreNames[kHighScorePlaces + 1] = {
     "",       "Zappo",  "Mumpf",   "Quirl",   "Bommel", "Klecks",
     "Fussel", "Wibbel", "Schnuff", "Kruemel", "Trudel",
 };
@@ -37,9 +36,9 @@ constexpr int kNameCapacity = 10;
 int UnreadFileCode = 0;
 
 void BuildDefaultTable() {
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= kHighScorePlaces; ++i) {
     HighScores[i].Name.Assign(DefaultHighScoreNames[i]);
-    HighScores[i].Score = uint32_t(11 - i) * 100;
+    HighScores[i].Score = uint32_t(kHighScorePlaces + 1 - i) * 100;
     HighScores[i].Mode = 1;
   }
 }
@@ -95,7 +94,7 @@ void LoadHighScores() {
   uint8_t counter = NameShiftStart;
   int read = 0;
   try {
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= kHighScorePlaces; ++i) {
       uint8_t record[kRecordSize];
       file->Read(record);
       DecodeRecord(record, counter, HighScores[i]);
@@ -103,7 +102,7 @@ void LoadHighScores() {
     }
     file->Close();  // records after the tenth are never read
   } catch (const EInOutError& e) {
-    if (read == 10) throw;  // the close failed: all ten entries are in
+    if (read == kHighScorePlaces) throw;  // the close failed: all ten entries are in
     // The entries before the failing record hold the file's data; that one and the
     // ones after it keep what they held.
     throw EInOutError(e.Code, std::string(e.what()) + "; record " + std::to_string(read + 1) +
@@ -121,7 +120,7 @@ void SaveHighScores() {
                           IoErrorText(UnreadFileCode) + ") and is left as it is");
   TRecordReplacement file(kFileName, kRecordSize);
   uint8_t counter = NameShiftStart;
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= kHighScorePlaces; ++i) {
     uint8_t record[kRecordSize] = {};
     EncodeRecord(HighScores[i], counter, record);
     file.Write(record);

@@ -1,19 +1,11 @@
-// The top-ten table in memory and in its file "HIGHSCORE.DAT".
+// The top-ten table's file "HIGHSCORE.DAT": loading and saving HighScores.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "state/high_scores.h"
 
-struct THighScoreEntry {
-  TShortString<10> Name;  // Windows-1252
-  uint32_t Score;
-  uint8_t Mode;  // difficulty 1..4 at which the score was made
-  bool Editing;  // the player is typing this entry's name
-};
-
-extern THighScoreEntry HighScores[11];               // 1..10, best first
-extern const char* const DefaultHighScoreNames[11];  // 1..10
+extern const char* const DefaultHighScoreNames[kHighScorePlaces + 1];  // 1..10
 extern const uint8_t NameShiftStart;
 
 // Called once by FormCreate: reads the file, or builds the default table and writes it

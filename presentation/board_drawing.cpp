@@ -9,12 +9,11 @@
 
 #include <cmath>
 
-#include "game/ghosts.h"
-#include "game/hero.h"
-#include "game/level_maps.h"
-#include "game/round_setup.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/level_maps.h"
 
 namespace {
 
@@ -58,11 +57,11 @@ int GhostFrame(const TGhost& g, bool late) {
 }  // namespace
 
 void DrawBoard() {
-  for (int i = 1; i <= 6; ++i)
+  for (int i = 1; i <= kScoreLabelSlots; ++i)
     if (ScorePopups[i].Timer > 0) --ScorePopups[i].Timer;
 
   HDC bb = BackBuffer();
-  HDC tiles = &Form1->Image9->Canvas;
+  HDC tiles = TileSheet();
   const int setY = kTilePitch * (LevelTileSets[Game.Level] - 1);
   for (int i = 0; i < kMapCells; ++i) {
     int sx = kEmptyX, sy = 0;
@@ -113,25 +112,25 @@ int HeroFrame() {
 void DrawHero() {
   // The picture sits 2 pixels inside its cell.
   BitBlt(BackBuffer(), kCell * Player.Col + 7 + Player.OffsetX,
-         kCell * Player.Row + 67 + Player.OffsetY, kHeroSize, kHeroSize, &Form1->Image7->Canvas,
-         HeroFrame(), 0, SRCCOPY);
+         kCell * Player.Row + 67 + Player.OffsetY, kHeroSize, kHeroSize, HeroStrip(), HeroFrame(),
+         0, SRCCOPY);
 }
 
 void DrawGhosts() {
   const bool late = PowerLate();
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= kGhostSlots; ++i) {
     const TGhost& g = Ghosts[i];
     if (g.Colour == 0) continue;
     const int x = GhostFrame(g, late);
     if (x < 0) continue;
     // 5 pixels from the cell's left, 3 below its top; it reaches 1 pixel into the cell below.
     BitBlt(BackBuffer(), kCell * g.Col + 10 + g.OffsetX, kCell * g.Row + 68 + g.OffsetY, kGhostW,
-           kGhostH, &Form1->Image10->Canvas, x, 0, SRCPAINT);
+           kGhostH, GhostStrip(), x, 0, SRCPAINT);
   }
 }
 
 void DrawScorePopups() {
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= kScoreLabelSlots; ++i) {
     TScorePopup& s = ScorePopups[i];
     if (s.Timer <= 1) continue;
     // Rising one pixel per drawing; one that reaches the top of the board is drawn there
@@ -141,7 +140,7 @@ void DrawScorePopups() {
       s.Y = 0;
       s.Timer = 1;
     }
-    BitBlt(BackBuffer(), s.X + kBoardX, s.Y + kBoardY, kLabelW, kLabelH, &Form1->Image11->Canvas,
+    BitBlt(BackBuffer(), s.X + kBoardX, s.Y + kBoardY, kLabelW, kLabelH, ScoreLabelStrip(),
            kLabelPitch * s.Label, 0, SRCPAINT);
   }
 }

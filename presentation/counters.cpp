@@ -4,7 +4,7 @@
 // copied to the window the moment it is drawn.
 #include "presentation/counters.h"
 
-#include "shell/form.h"
+#include "state/form.h"
 
 namespace {
 
@@ -40,15 +40,14 @@ void DrawCounter(uint16_t centreX, uint16_t y, int32_t value, uint8_t cells) {
 
   const int left = int(centreX) - 5 * int(cells);
   for (int k = 0; k < cells; ++k)
-    BitBlt(bb, left + kDigitPitch * k, y, kEmptyW, kEmptyH, &Form1->Image2->Canvas, kEmptyX,
-           kEmptyY, SRCCOPY);
+    BitBlt(bb, left + kDigitPitch * k, y, kEmptyW, kEmptyH, TitleBar(), kEmptyX, kEmptyY, SRCCOPY);
 
   // Centred on the box's centre whatever its length: an even count of digits in an odd
   // box lies half a cell off the cells.
   const int start = int(centreX) - 5 * n;
   for (int i = 0; i < n; ++i)
-    BitBlt(bb, start + kDigitPitch * i, y, kDigitW, kDigitH, &Form1->Image8->Canvas,
-           kDigitPitch * digits[i], 0, SRCCOPY);
+    BitBlt(bb, start + kDigitPitch * i, y, kDigitW, kDigitH, DigitStrip(), kDigitPitch * digits[i],
+           0, SRCCOPY);
 
   // Image1 lies at (3, 3) in the window: this puts the box where the buffer shows it.
   BitBlt(FormCanvas(), left + 3, y + 3, kDigitPitch * cells, kShownH, bb, left, y, SRCCOPY);

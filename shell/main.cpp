@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/backends.h"
-#include "shell/form.h"
+#include "state/form.h"
 
 int main() {
   std::unique_ptr<TBackend> backend;

@@ -1,6 +1,11 @@
-// Start-up and the 24 ms tick: FormCreate and Timer1Timer are TForm1's handlers.
+// The 24 ms tick: Timer1Timer is TForm1's handler; GameTick and its play section.
 #pragma once
 
 // Runs on every timer tick after the drag move and the hover test: the boss key, the end
-// of a name entry, the play clocks and game step, the help keys.
+// of a name entry, the play section and the drawing of its game step, the help keys.
 void GameTick();
+// The play section of GameTick, while a round is on and the window is not hidden: the
+// countdown, the animation phase, the end of power mode and, when one is due, a game
+// step. True when a game step was taken and the round is still on: GameTick then draws
+// it. Without a round on, or hidden, it does nothing and returns false.
+bool AdvancePlay();

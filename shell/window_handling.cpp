@@ -1,8 +1,8 @@
 // Dragging the window by its title bar, hiding it and bringing it back.
 #include "shell/window_handling.h"
 
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/form.h"
+#include "state/game_state.h"
 
 void BeginDrag() {
   Game.Dragging = true;
@@ -26,7 +26,7 @@ void WaitForF12Release() {
 }
 }  // namespace
 
-void HideWindow(uint8_t mode) {
+void HideWindow(THideMode mode) {
   Game.Hidden = true;
   if (mode == hmMinimise)
     Form1->SetWindowState(wsMinimized);

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "platform/gdi.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/faults/child_process.h"
 #include "tests/support/program.h"
 
@@ -154,7 +154,7 @@ bool HelpPageShowsText() {
   p.HoldKey(VK_NEXT, 0, 100);  // a few more pages, many more fonts
   p.RunFor(300);
   const TSurface shown = Form1->Image1->Bitmap;
-  PaintBackground(0);
+  PaintBackground(mpNone);
   const TSurface& bare = Form1->Image1->Bitmap;
   for (int y = 70; y < 450; ++y)
     for (int x = 0; x < 630; ++x)

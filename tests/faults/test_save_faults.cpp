@@ -23,8 +23,8 @@
 
 #include "highscores/table.h"
 #include "platform/files.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {

@@ -13,12 +13,16 @@
 
 #include "game/ghosts.h"
 #include "game/hero.h"
-#include "game/level_maps.h"
+#include "game/level_tiles.h"
 #include "game/round_flow.h"
 #include "game/round_setup.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
+#include "presentation/sound_effects.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/level_maps.h"
+#include "state/sounds.h"
 #include "tests/support/program.h"
 
 namespace game_test {

@@ -5,7 +5,8 @@
 #include <queue>
 #include <set>
 
-#include "game/level_maps.h"
+#include "game/level_tiles.h"
+#include "state/level_maps.h"
 #include "tests/game/game_helpers.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "menus/menu_pages.h"
 #include "presentation/banners.h"
+#include "presentation/menu_panel.h"
 #include "tests/game/game_helpers.h"
 
 using namespace game_test;

@@ -1,10 +1,11 @@
 // A long run of random play on every difficulty: the figures stay on open cells, the
 // offsets in their ranges, the pill count in step with the board.
 //
-// The game steps are taken straight after one another (the tick's play section without
-// the drawing, which would only make the run slow); rounds still end through the real
-// sequences. Every finished game starts the next one on the next level and speed, and
-// about every second round keeps only a few pills, so that levels get cleared as well.
+// The game steps are taken straight after one another through the tick's own play
+// section (without the board drawing that follows it in the tick, which would only make
+// the run slow); rounds still end through the real sequences. Every finished game starts
+// the next one on the next level and speed, and about every second round keeps only a
+// few pills, so that levels get cleared as well.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,34 +13,18 @@
 #include <random>
 #include <string>
 
+#include "shell/main_loop.h"
 #include "tests/game/game_helpers.h"
 
 using namespace game_test;
 
 namespace {
 
-// GameTick's play section without the drawing, 48 virtual ms after the previous one.
+// The tick's play section, 48 virtual ms after the previous one: every call takes a
+// game step.
 void SoakStep(TProgram& p) {
   p.Backend().AdvanceTo(p.Now() + 48);
-  const uint32_t now = GetTickCount();
-  if (now - Game.LastSecond >= 1000) {
-    Game.LastSecond = now;
-    if (Game.Difficulty > 2) --Game.TimeLeft;
-    if (Game.TimeLeft == 0) Game.Running = false;
-  }
-  if (now - Game.LastAnimStep >= 300) {
-    Game.LastAnimStep = now;
-    ++Game.AnimPhase;
-  }
-  if (now - Game.PowerStart > PowerDurations[Game.Difficulty] && Game.PowerMode) {
-    Game.PowerMode = false;
-    Player.SpeedBonus = SpeedBonusByDifficulty[Game.Difficulty];
-    for (int i = 1; i <= 6; ++i) Ghosts[i].Eaten = false;
-    Game.GhostsEaten = 0;
-  }
-  Game.LastGameStep = now;
-  StepGhosts();
-  StepPlayer();
+  AdvancePlay();
 }
 
 // Half of the time (at random): only the pills within two cells of the hero's start

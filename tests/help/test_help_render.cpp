@@ -6,9 +6,9 @@
 
 #include "help/help_page.h"
 #include "help/help_text.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/help/help_pictures.h"
 #include "tests/support/program.h"
 
@@ -22,7 +22,7 @@ class HelpRender : public ::testing::Test {
   TSurface Background;  // the page strip of the freshly painted background
 
   void SetUp() override {
-    PaintBackground(0);
+    PaintBackground(mpNone);
     Background = Strip(P.BackBuffer(), 0, 70);
   }
 

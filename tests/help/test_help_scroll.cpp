@@ -7,9 +7,9 @@
 
 #include "help/help_page.h"
 #include "help/help_text.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/help/help_pictures.h"
 #include "tests/support/program.h"
 
@@ -22,7 +22,7 @@ class HelpScroll : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(HelpLineCount, 72);
-    PaintBackground(0);
+    PaintBackground(mpNone);
     Background = Strip(P.BackBuffer(), 0, 70);
   }
 

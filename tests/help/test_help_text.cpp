@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "help/help_text.h"
-#include "shell/game_state.h"
+#include "shell/program_reset.h"
+#include "state/game_state.h"
 
 namespace {
 

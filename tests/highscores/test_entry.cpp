@@ -7,9 +7,9 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/highscores/highscore_support.h"
 #include "tests/support/program.h"
 
@@ -231,7 +231,7 @@ TEST_F(HighScoreEntry, TheScreenShowsTitleHeaderAndTenRows) {
                      modes[e.Mode]});
   }
 
-  PaintBackground(0);
+  PaintBackground(mpNone);
   TSurface expected = p.BackBuffer();
   TCanvas dc(&expected);
   SetBkMode(&dc, TRANSPARENT);
@@ -263,7 +263,7 @@ TEST_F(HighScoreEntry, TheScreenShowsTitleHeaderAndTenRows) {
     }
   EXPECT_EQ(differ, 0);
   // And the texts are really there: the screen is not the bare background.
-  PaintBackground(0);
+  PaintBackground(mpNone);
   int text = 0;
   for (int y = 65; y < 455; ++y)
     for (int x = 0; x < 637; ++x) text += p.BackBufferPixel(x, y) != expected.Pixel(x, y);

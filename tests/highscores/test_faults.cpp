@@ -15,9 +15,10 @@
 #include "highscores/screen.h"
 #include "highscores/table.h"
 #include "platform/files.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
+#include "presentation/sound_effects.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/sounds.h"
 #include "tests/highscores/highscore_support.h"
 #include "tests/support/program.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "highscores/table.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/highscores/highscore_support.h"
 #include "tests/support/program.h"
 

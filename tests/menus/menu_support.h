@@ -7,8 +7,9 @@
 #include <string>
 
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "presentation/menu_panel.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace menu_test {

@@ -8,9 +8,11 @@
 
 #include "help/help_page.h"
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
+#include "presentation/menu_panel.h"
+#include "presentation/sound_effects.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/sounds.h"
 #include "tests/menus/menu_support.h"
 #include "tests/support/program.h"
 

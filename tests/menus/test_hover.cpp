@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "presentation/menu_panel.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/menus/menu_support.h"
 #include "tests/support/program.h"
 

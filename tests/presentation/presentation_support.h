@@ -15,10 +15,13 @@
 
 #include "game/ghosts.h"
 #include "game/hero.h"
-#include "game/level_maps.h"
+#include "game/level_tiles.h"
 #include "game/round_setup.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/level_maps.h"
 #include "tests/support/program.h"
 
 namespace presentation_test {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "presentation/banners.h"
-#include "shell/window.h"
+#include "presentation/play_area.h"
 #include "presentation_support.h"
 
 using namespace presentation_test;

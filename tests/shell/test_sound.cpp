@@ -1,9 +1,10 @@
 // The sound effects: on and off, one voice, missing recordings, after the close.
 #include <gtest/gtest.h>
 
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
+#include "presentation/sound_effects.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/sounds.h"
 #include "tests/support/program.h"
 
 TEST(Sound, PlaysByIndexOnlyWhileSoundIsOn) {

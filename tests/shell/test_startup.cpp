@@ -1,8 +1,8 @@
 // Start-up: the first screen, the frame, the title bar and the background.
 #include <gtest/gtest.h>
 
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include "game/hero.h"
 #include "game/round_flow.h"
 #include "highscores/table.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {

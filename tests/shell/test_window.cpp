@@ -1,9 +1,9 @@
 // The boss key, hiding and restoring, dragging the window by its title bar.
 #include <gtest/gtest.h>
 
-#include "shell/form.h"
-#include "shell/game_state.h"
 #include "shell/window_handling.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {

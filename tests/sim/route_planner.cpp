@@ -10,8 +10,11 @@
 #include "game/hero.h"
 #include "game/round_setup.h"
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "presentation/menu_panel.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "tests/support/program.h"
 
 namespace {

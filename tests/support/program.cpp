@@ -8,11 +8,14 @@
 #include <stdexcept>
 
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
 #include "platform/png_file.h"
 #include "platform/resources.h"
-#include "shell/sound.h"
+#include "presentation/menu_panel.h"
+#include "presentation/sound_effects.h"
+#include "state/form.h"
+#include "shell/program_reset.h"
+#include "state/game_state.h"
+#include "state/sounds.h"
 
 TProgram::TProgram(TBootOptions options) {
   char templ[] = "/tmp/mrwuzzel-test-XXXXXX";

@@ -25,7 +25,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/png_file.h"
-#include "shell/form.h"
+#include "state/form.h"
 #include "tools/sim/state_json.h"
 
 namespace {

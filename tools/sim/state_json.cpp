@@ -10,8 +10,10 @@
 #include "highscores/table.h"
 #include "platform/cp1252.h"
 #include "platform/headless/headless.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/form.h"
+#include "state/game_state.h"
 
 namespace {
 class TJson {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 constexpr int kMapCols = 26, kMapRows = 16, kMapCells = kMapCols * kMapRows;
+constexpr int kLevelCount = 8;  // the levels follow each other in a cycle
 
 // Raw codes.
 enum : uint8_t {
@@ -26,12 +27,9 @@ enum : uint8_t {
   tcPowerPill = 24,
 };
 
-extern uint8_t LevelMaps[9][kMapCells];          // 1..8
-extern const uint8_t WallNeighbourWeights[5];    // 1..4: up, down, left, right
-extern const uint16_t LevelTimeLimits[9];        // 1..8, seconds
-extern const uint8_t LevelTileSets[9];           // 1..8, tile-sheet row 1..4
+extern uint8_t LevelMaps[kLevelCount + 1][kMapCells];      // 1..8
+extern const uint16_t LevelTimeLimits[kLevelCount + 1];    // 1..8, seconds
+extern const uint8_t LevelTileSets[kLevelCount + 1];       // 1..8, tile-sheet row 1..4
 
-// Converts all eight maps from raw codes to tile codes. Called once by FormCreate.
-void BuildLevelTiles();
 // Puts the raw maps back (the program's start state; used by ResetProgramState).
 void ResetLevelMaps();

@@ -1,17 +1,15 @@
-// The global game state and the reset that puts the whole program back to its start.
-#include "shell/game_state.h"
+// Putting the whole program back to its state before start-up, for tests that boot it
+// again and again in one process.
+#include "shell/program_reset.h"
 
 #include "game/ghosts.h"
-#include "game/hero.h"
-#include "game/level_maps.h"
-#include "game/round_setup.h"
-#include "help/help_text.h"
-#include "highscores/table.h"
-#include "shell/sound.h"
-
-TGameState Game;
-
-const uint16_t PowerDurations[5] = {0, 20000, 15000, 12000, 10000};
+#include "state/board.h"
+#include "state/figures.h"
+#include "state/game_state.h"
+#include "state/help_lines.h"
+#include "state/high_scores.h"
+#include "state/level_maps.h"
+#include "state/sounds.h"
 
 void ResetProgramState() {
   Game = {};

@@ -1,6 +1,10 @@
 // The mouse: dragging the title bar, held scrolling on the help page, and the command
 // behind every hotspot.
 //
+// This is the one place where the screens switch to each other: the menu pages open the
+// game, the high-score table and the help page through the tables below, so none of
+// those needs to know the others.
+//
 // A press runs the command of the item that the last tick's hover test found, not of
 // a fresh hit test of the press position; the position only decides the drag and the
 // help scrolling. So a stud the cursor has just entered acts only after a tick.
@@ -8,10 +12,12 @@
 #include "help/help_page.h"
 #include "highscores/screen.h"
 #include "menus/menu_pages.h"
-#include "shell/form.h"
-#include "shell/game_state.h"
-#include "shell/sound.h"
+#include "presentation/menu_panel.h"
+#include "presentation/sound_effects.h"
 #include "shell/window_handling.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "state/sounds.h"
 
 namespace {
 // One stud's command on a page: its sound is requested first, then the action runs.
@@ -32,25 +38,11 @@ void MainMenuAction(uint8_t) { ShowMainMenu(); }
 void CollapseAction(uint8_t) { HideWindow(hmCollapse); }
 void CloseAction(uint8_t) { Form1->Close(); }
 
-void ChooseDifficulty(uint8_t item) {
-  // Choosing the one already chosen still clicks and redraws the marks. A paused game
-  // plays on at the new difficulty: everything reads it directly.
-  if (Game.Difficulty >= 1 && Game.Difficulty <= 4) Game.MenuMarks[Game.Difficulty] = false;
-  Game.Difficulty = uint8_t(item - 3);
-  Game.MenuMarks[Game.Difficulty] = true;
-  DrawMenuMarks(2);
-}
-
-void ToggleSound(uint8_t) {
-  // The click was requested before the switch: it is heard only when sound goes off.
-  Game.SoundOn = !Game.SoundOn;
-  Game.MenuMarks[5] = Game.SoundOn;
-  DrawMenuMarks(2);
-}
+void SoundAction(uint8_t) { ToggleSound(); }
 
 // By item 4..11; items 0..3 are the title bar's and never looked up here.
 // clang-format off
-const TPageCommand MainPageCommands[12] = {
+const TPageCommand MainPageCommands[kHotspotCount + 1] = {
     {}, {}, {}, {},
     /*  4 "neues Spiel"      */ {sndXtra, NewGameAction, nullptr},
     /*  5 "weiterspielen"    */ {sndReco, ContinueAction, GamePaused},
@@ -62,13 +54,13 @@ const TPageCommand MainPageCommands[12] = {
     /* 11 (no text)          */ {0, nullptr, nullptr},
 };
 
-const TPageCommand SettingsPageCommands[12] = {
+const TPageCommand SettingsPageCommands[kHotspotCount + 1] = {
     {}, {}, {}, {},
     /*  4 "Training"         */ {sndSchalter2, ChooseDifficulty, nullptr},
     /*  5 "leicht"           */ {sndSchalter2, ChooseDifficulty, nullptr},
     /*  6 "schwer"           */ {sndSchalter2, ChooseDifficulty, nullptr},
     /*  7 "extrem"           */ {sndSchalter2, ChooseDifficulty, nullptr},
-    /*  8 "Geräusche AN/AUS" */ {sndSchalter2, ToggleSound, nullptr},
+    /*  8 "Geräusche AN/AUS" */ {sndSchalter2, SoundAction, nullptr},
     /*  9 "zurück"           */ {sndSchalter1, MainMenuAction, nullptr},
     /* 10 "verstecken (F12)" */ {sndReco, CollapseAction, nullptr},
     /* 11 "Beenden"          */ {0, CloseAction, nullptr},
@@ -111,7 +103,7 @@ void TForm1::Image2MouseDown(TMouseButton, TShiftState, int x, int y) {
                              : Game.MenuPage == mpSettings ? SettingsPageCommands
                                                            : nullptr;
   const uint8_t item = Game.HoverItem;
-  if (!page || item < 4 || item > 11) return;
+  if (!page || item < 4 || item > kHotspotCount) return;
   const TPageCommand& c = page[item];
   if (!c.Action || (c.Enabled && !c.Enabled())) return;
   if (c.Sound != 0) PlaySoundEffect(c.Sound);

@@ -1,5 +1,5 @@
-// The window and its parts as the form declares them: places, sizes, pictures, handlers.
-#include "shell/form.h"
+// The window and its parts as the form declares them: places, sizes, pictures, the icon.
+#include "state/form.h"
 
 #include "platform/resources.h"
 
@@ -21,7 +21,7 @@ TImage* AddPicture(TForm1* form, const char* name, const char* resource, int top
 }
 }  // namespace
 
-TForm1::TForm1() : TForm("Form1") {
+void TForm1::CreateParts() {
   Caption = "mr. Wuzzel";
   FontName = "MS Sans Serif";
   FontHeight = -14;
@@ -54,18 +54,6 @@ TForm1::TForm1() : TForm("Form1") {
   Edit1->Width = 37;
   Edit1->Height = 24;
   Edit1->MaxLength = 10;
-
-  OnCreate = [this] { FormCreate(); };
-  OnPaint = [this] { FormPaint(); };
-  OnClose = [this] { FormClose(); };
-  Timer1->OnTimer = [this] { Timer1Timer(); };
-  auto down = [this](TMouseButton b, TShiftState s, int x, int y) { Image2MouseDown(b, s, x, y); };
-  auto up = [this](TMouseButton b, TShiftState s, int x, int y) { Image2MouseUp(b, s, x, y); };
-  Image1->OnMouseDown = down;
-  Image1->OnMouseUp = up;
-  Image2->OnMouseDown = down;
-  Image2->OnMouseUp = up;
-  Edit1->OnChange = [this] { Edit1Change(); };
 
   // The window icon: the hero's face, facing right with the mouth open.
   std::span<const uint8_t> hero = FindResource("PNG", "hero");

@@ -1,25 +1,25 @@
-// The eight built-in mazes, typed in as pictures, and their conversion into tile codes.
+// The eight built-in mazes, typed in as pictures, and the tables that go with them.
 //
 // Each grid row is one string of 26 characters, top row first:
 //   X wall   = filler   . pill   o power pill   P hero start   G ghost start (with a pill)
 // The grids become raw codes at compile time (a wrong row length or character does not
-// compile); LevelMaps starts out as a copy of them and BuildLevelTiles rewrites it in place.
-#include "game/level_maps.h"
+// compile); LevelMaps starts out as a copy of them, which the game turns into tile codes at
+// start-up.
+#include "state/level_maps.h"
 
 #include <array>
 #include <cstring>
 
-uint8_t LevelMaps[9][kMapCells];
+uint8_t LevelMaps[kLevelCount + 1][kMapCells];
 
-const uint8_t WallNeighbourWeights[5] = {0, 1, 2, 4, 8};  // up, down, left, right
-const uint16_t LevelTimeLimits[9] = {0, 180, 210, 180, 170, 160, 170, 180, 190};
-const uint8_t LevelTileSets[9] = {0, 3, 4, 2, 1, 2, 3, 4, 2};  // 1 orange 2 blue 3 green 4 yellow
+const uint16_t LevelTimeLimits[kLevelCount + 1] = {0, 180, 210, 180, 170, 160, 170, 180, 190};
+const uint8_t LevelTileSets[kLevelCount + 1] = {0, 3, 4, 2, 1, 2, 3, 4, 2};  // 1 orange 2 blue 3 green 4 yellow
 
 namespace {
 
 using TGrid = std::array<const char*, kMapRows>;
 
-constexpr TGrid kGrids[9] = {
+constexpr TGrid kGrids[kLevelCount + 1] = {
     {},
     // Level 1
     {"XXo......................o",
@@ -172,10 +172,10 @@ constexpr uint8_t RawCode(char c) {
   }
 }
 
-using TRawMaps = std::array<std::array<uint8_t, kMapCells>, 9>;
+using TRawMaps = std::array<std::array<uint8_t, kMapCells>, kLevelCount + 1>;
 
 constexpr bool GridsWellFormed() {
-  for (int level = 1; level <= 8; ++level)
+  for (int level = 1; level <= kLevelCount; ++level)
     for (int row = 0; row < kMapRows; ++row) {
       const char* s = kGrids[level][row];
       int n = 0;
@@ -189,7 +189,7 @@ static_assert(GridsWellFormed(), "every grid row holds 26 cells of X = . o P G")
 
 constexpr TRawMaps MakeRawMaps() {
   TRawMaps maps{};
-  for (int level = 1; level <= 8; ++level)
+  for (int level = 1; level <= kLevelCount; ++level)
     for (int row = 0; row < kMapRows; ++row)
       for (int col = 0; col < kMapCols; ++col)
         maps[level][row * kMapCols + col] = RawCode(kGrids[level][row][col]);
@@ -200,41 +200,9 @@ constexpr TRawMaps kRawMaps = MakeRawMaps();
 // LevelMaps holds the raw maps from before main() on, as an initialised table would.
 const bool kRawMapsLoaded = (ResetLevelMaps(), true);
 
-uint8_t TileCode(const uint8_t* raw, int i) {
-  switch (raw[i]) {
-    case rcWall: {
-      // Left and right are neighbours in storage order: the cell before a row's first
-      // cell is the last cell of the row above. None of the built-in maps has walls
-      // meeting across that seam, so the pieces come out as if the rows were separate.
-      uint8_t mask = 0;
-      if (i >= kMapCols && raw[i - kMapCols] == rcWall) mask += WallNeighbourWeights[1];
-      if (i < kMapCells - kMapCols && raw[i + kMapCols] == rcWall) mask += WallNeighbourWeights[2];
-      if (i > 0 && raw[i - 1] == rcWall) mask += WallNeighbourWeights[3];
-      if (i < kMapCells - 1 && raw[i + 1] == rcWall) mask += WallNeighbourWeights[4];
-      return uint8_t(mask - 1);
-    }
-    case rcPill:
-    case rcPowerPill: return uint8_t(2 * raw[i] + 14);
-    case rcFiller: return tcFiller;
-    case rcGhostStart: return tcGhostStart;
-    case rcHeroStart: return tcHeroStart;
-    default: return raw[i];
-  }
-}
-
 }  // namespace
 
-void BuildLevelTiles() {
-  for (int level = 1; level <= 8; ++level) {
-    // Every neighbour test reads the raw map, so the scratch copy is filled first and
-    // written back only when the whole level is done.
-    uint8_t scratch[kMapCells];
-    for (int i = 0; i < kMapCells; ++i) scratch[i] = TileCode(LevelMaps[level], i);
-    std::memcpy(LevelMaps[level], scratch, sizeof scratch);
-  }
-}
-
 void ResetLevelMaps() {
-  for (int level = 0; level <= 8; ++level)
+  for (int level = 0; level <= kLevelCount; ++level)
     std::memcpy(LevelMaps[level], kRawMaps[level].data(), kMapCells);
 }

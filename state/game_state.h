@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
+// The page on the menu panel; mpNone while another screen (play, the high-score table,
+// the help page) has the play area.
 enum TMenuPage : uint8_t { mpNone = 0, mpMain = 1, mpSettings = 2 };
+
+// Studs a menu page can use: items 4..11 of the hotspots, one check mark each.
+constexpr int kMenuItems = 8;
 
 struct TGameState {
   // Progress.
@@ -37,7 +42,7 @@ struct TGameState {
   uint8_t HelpScrollHeld;  // scroll command repeated while a mouse button is held, 0 none
 
   // Menu and hover.
-  bool MenuMarks[9];       // 1..8: check mark of menu item k + 3
+  bool MenuMarks[kMenuItems + 1];  // 1..8: check mark of menu item k + 3
   uint8_t HoverItem;       // 0..11, hotspot under the cursor
   uint8_t LastHoverItem;   // the hover item as the previous tick left it
 
@@ -56,7 +61,3 @@ extern TGameState Game;
 
 // Power mode length in milliseconds, by difficulty 1..4.
 extern const uint16_t PowerDurations[5];
-
-// Sets every global of the program back to its state before start-up (all zero, the
-// level maps raw again). The program itself never calls it; tests boot afresh with it.
-void ResetProgramState();

@@ -1,0 +1,4 @@
+// The board of the round being played.
+#include "state/board.h"
+
+TCellState Board[kMapCells];
