@@ -163,7 +163,7 @@ class TForm : public TComponent {
   // The window icon, set before the window opens.
   TSurface Icon;
 
-  // Parts in their declared order.
+  // The controls, in the order the form declares them.
   TImage* AddImage(std::string name);
   TEdit* AddEdit(std::string name);
   TTimer* AddTimer(std::string name);

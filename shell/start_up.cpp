@@ -16,7 +16,7 @@
 #include "state/high_scores.h"
 
 TForm1::TForm1() : TForm("Form1") {
-  CreateParts();
+  BuildControls();
   OnCreate = [this] { FormCreate(); };
   OnPaint = [this] { FormPaint(); };
   OnClose = [this] { FormClose(); };

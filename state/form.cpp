@@ -21,7 +21,7 @@ TImage* AddPicture(TForm1* form, const char* name, const char* resource, int top
 }
 }  // namespace
 
-void TForm1::CreateParts() {
+void TForm1::BuildControls() {
   Caption = "mr. Wuzzel";
   FontName = "MS Sans Serif";
   FontHeight = -14;

@@ -38,7 +38,7 @@ class TForm1 : public TForm {
 
  private:
   // The parts in their declared order, and the window icon.
-  void CreateParts();
+  void BuildControls();
 };
 
 extern TForm1* Form1;

@@ -1,13 +1,42 @@
 #!/usr/bin/env bash
-# Builds mr. Wuzzel and runs the whole test suite: unit and scenario tests, the same under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end tests of the real
-# program under X (an Xvfb of our own when no display is set, or always under CI).
+# Builds mr. Wuzzel and runs the whole test suite: unit and scenario tests with the check
+# of the source folders' floors, the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the end-to-end tests of the real program under X (an Xvfb
+# of our own when no display is set, or always under CI), and the fuzz smoke. A failing step does not stop the later
+# ones; the closing line "tests: P passed, F failed, S skipped" adds up what every step
+# reported, and the script exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+logs=$(mktemp -d)
+passed=0 failed=0 skipped=0
 
-cleanup() { [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+  if [[ -n "${xvfb_pid:-}" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$logs"
+}
 trap cleanup EXIT
+
+# count_ctest LOG RC: ctest's "NN% tests passed, F tests failed out of T" line, where T
+# takes in the skipped tests, which ctest lists as "(Skipped)" under "did not run".
+count_ctest() {
+  local t f s
+  read -r t f s < <(awk '
+    / tests failed out of [0-9]+$/ { t = $NF; f = $4; seen = 1 }
+    /^The following tests did not run:$/ { list = 1; next }
+    list && !/^[ \t]/ { list = 0 }
+    list && / \(Skipped\)$/ { s++ }
+    END { if (seen) print t, f, s + 0 }' "$1") || true
+  if [[ -z ${t:-} ]]; then
+    echo "run-tests: no ctest summary in the output above" >&2
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + t - f - s)) failed=$((failed + f)) skipped=$((skipped + s))
+  # ctest failed with no failed test (no tests found, a bad option): count it once.
+  ((${2} == 0 || f > 0)) || failed=$((failed + 1))
+}
+
 if [[ -z "${DISPLAY:-}" || -n "${CI:-}" ]]; then
   for n in $(seq 90 140); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
   Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
@@ -22,19 +51,27 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
-summary=$(mktemp)
-(cd build && ctest -j"$jobs" --output-on-failure --timeout 600) | tee -a "$summary"
+rc=0
+(cd build && ctest -j"$jobs" --output-on-failure --timeout 600) | tee "$logs/ctest.txt" || rc=$?
+count_ctest "$logs/ctest.txt" "$rc"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRWUZZEL_SANITIZE=ON -DMRWUZZEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
+rc=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest -j"$jobs" --output-on-failure --timeout 900 -LE e2e) | tee -a "$summary"
+  ctest -j"$jobs" --output-on-failure --timeout 900 -LE "e2e|layers") | tee "$logs/ctest-asan.txt" || rc=$?
+count_ctest "$logs/ctest-asan.txt" "$rc"
 
 echo "== fuzz smoke (libFuzzer, 60 s per target)"
-bash tools/fuzz-smoke.sh
+# Each target counts as one test: "fuzz-smoke: T ok, ..." or "fuzz-smoke: T FAILED ...".
+rc=0
+bash tools/fuzz-smoke.sh 2>&1 | tee "$logs/fuzz.txt" || rc=$?
+ok=$(grep -cE '^fuzz-smoke: [^ ]+ ok,' "$logs/fuzz.txt" || true)
+bad=$(grep -cE '^fuzz-smoke: [^ ]+ FAILED' "$logs/fuzz.txt" || true)
+passed=$((passed + ok)) failed=$((failed + bad))
+# Failed before any target ran (the build, say): count it once.
+((rc == 0 || bad > 0)) || failed=$((failed + 1))
 
-# One closing line for both ctest runs (the fuzz smoke fails the script on its own).
-total=$(awk -F'out of ' '/tests failed out of/ { n += $2 } END { print n + 0 }' "$summary")
-skipped=$(grep -c '(Skipped)$' "$summary" || true)
-echo "tests: $((total - skipped)) passed, 0 failed, $skipped skipped"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
+((failed == 0))  # the exit status: non-zero when anything failed

@@ -11,11 +11,6 @@ using namespace game_test;
 
 namespace {
 
-bool HasPictures() {
-  return Form1->Image9->Bitmap.Width == 400 && Form1->Image7->Bitmap.Width == 175 &&
-         Form1->Image10->Bitmap.Width == 209;
-}
-
 // The ghost starts of a level in storage order, from its converted map.
 std::vector<TCell> GhostStarts(int level) {
   std::vector<TCell> out;
@@ -134,7 +129,6 @@ TEST(RoundSetup, EveryLevelBuildsItsBoardPillsTimeAndGhosts) {
 
 TEST(RoundSetup, TheTimeBoxShowsTheNewLimitOnlyAtTheFirstCountdownStep) {
   TProgram p;
-  if (!HasPictures()) GTEST_SKIP() << "pictures not embedded";
   // Digit d at x in the title bar's boxes (top 27), from the digit strip.
   auto digitAt = [&](int x, int d) {
     for (int y = 0; y < 17; ++y)
@@ -152,7 +146,6 @@ TEST(RoundSetup, TheTimeBoxShowsTheNewLimitOnlyAtTheFirstCountdownStep) {
 
 TEST(RoundSetup, FirstPictureIsTilesHeroAndGhostsInTheBackBuffer) {
   TProgram p;
-  if (!HasPictures()) GTEST_SKIP() << "pictures not embedded";
   for (uint8_t level : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "level " << int(level));
     StartLevel(level);  // returns before any game step has drawn over the picture

@@ -26,13 +26,6 @@
 
 namespace presentation_test {
 
-// The pictures the drawing reads are there (they are embedded at build time).
-inline bool PicturesLoaded() {
-  return Form1->Image2->Bitmap.Width == 640 && Form1->Image7->Bitmap.Width == 175 &&
-         Form1->Image8->Bitmap.Width == 99 && Form1->Image9->Bitmap.Width == 400 &&
-         Form1->Image10->Bitmap.Width == 209 && Form1->Image11->Bitmap.Width == 222;
-}
-
 // A round in progress on an all-empty board of level: no ghosts, no labels, not in power
 // mode, the hero standing in the bottom-right cell out of the way.
 inline void QuietRound(uint8_t level = 1) {

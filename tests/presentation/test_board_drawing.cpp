@@ -30,7 +30,6 @@ testing::AssertionResult BackBufferIs(const TSurface& want) {
 
 TEST(BoardTiles, PowerPillSmallOnOddPhasesLargeOnEvenPillNeverChanges) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   ASSERT_FALSE(RegionIs(Form1->Image9->Bitmap, 350, 0, 24, 24, Picture(9, 350, 25)))
       << "the small and the large power pill must differ for this test to see anything";
   QuietRound(1);
@@ -51,7 +50,6 @@ TEST(BoardTiles, PowerPillSmallOnOddPhasesLargeOnEvenPillNeverChanges) {
 
 TEST(BoardTiles, EveryCellFromItsStateWallsFromTheLevelsTileSet) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   // Levels 1..8 use the tile-sheet rows 3, 4, 2, 1, 2, 3, 4, 2.
   struct {
     uint8_t Level;
@@ -123,7 +121,6 @@ TEST(Hero, FrameByDirectionFacingAndPhase) {
 
 TEST(Hero, CopiedTwoPixelsInsideItsCellCoveringThePillBeneath) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   struct {
     uint8_t Col, Row;
     int8_t DirX, DirY, OffsetX, OffsetY;
@@ -196,7 +193,6 @@ void CheckGhost(TProgram& p, const TGhostCase& c, int slot = 1) {
 
 TEST(Ghosts, PictureByColourPowerModeEatenAndPhase) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   // On "leicht" power lasts 15000 ms and its last third begins after 10000 ms.
   const TGhostCase cases[] = {
       {"red, even", 1, false, false, 2, 0, 0, 0},
@@ -220,7 +216,6 @@ TEST(Ghosts, PictureByColourPowerModeEatenAndPhase) {
 
 TEST(Ghosts, FrightenedGhostStartsToBlinkAtTwoThirdsOfThePowerTime) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   // Power lasts 20000, 15000, 12000 and 10000 ms: two thirds, rounded to the nearest ms.
   const struct {
     uint8_t Difficulty;
@@ -236,7 +231,6 @@ TEST(Ghosts, FrightenedGhostStartsToBlinkAtTwoThirdsOfThePowerTime) {
 
 TEST(Ghosts, AllSixSlotsAreDrawnTheSixthInTheFirstColour) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   CheckGhost(p, {"slot 6, even", 1, false, false, 2, 0, 0, 0}, 6);
   CheckGhost(p, {"slot 6, odd", 1, false, false, 2, 0, 1, 15}, 6);
   // A free slot (colour 0) is skipped.
@@ -245,7 +239,6 @@ TEST(Ghosts, AllSixSlotsAreDrawnTheSixthInTheFirstColour) {
 
 TEST(ScoreLabels, RiseOnePixelPerStepAndStopAtTheTopOfTheBoard) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   // As an eaten ghost leaves them: X = column x 24 (592 for column 25), Y = row x 24 - 10.
   const struct {
     const char* Name;
@@ -286,7 +279,6 @@ TEST(ScoreLabels, RiseOnePixelPerStepAndStopAtTheTopOfTheBoard) {
 
 TEST(ScoreLabels, AGhostEatenInColumn25LeavesItsLabelAtX597) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   QuietRound(1);
   Game.PowerMode = true;
   Game.PowerStart = GetTickCount();
@@ -309,7 +301,6 @@ TEST(ScoreLabels, AGhostEatenInColumn25LeavesItsLabelAtX597) {
 
 TEST(Hero, AtARoundStartItStandsFacingRightMouthClosed) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   Game.Difficulty = 2;
   NewGame();  // level 1: the hero starts in column 0, row 12
   for (uint8_t phase : {0, 1}) {
@@ -322,7 +313,6 @@ TEST(Hero, AtARoundStartItStandsFacingRightMouthClosed) {
 
 TEST(Actors, GhostsOverTheHeroLabelsOverBoth) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   QuietRound(1);
   Board[CellIndex(5, 5)] = csPill;
   Player.Col = 5;
@@ -343,7 +333,6 @@ TEST(Actors, GhostsOverTheHeroLabelsOverBoth) {
 
 TEST(Play, TheWindowShowsThePowerPillBlinkingEvery300Ms) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   QuietRound(1);
   Board[CellIndex(2, 2)] = csPowerPill;
   Game.Lives = 3;

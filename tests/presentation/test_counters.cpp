@@ -42,7 +42,6 @@ int32_t FullBox(uint8_t cells) {
 
 TEST(Counters, DigitsCentredOnAClearedBoxInTheBackBuffer) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   const TSurface& bb = p.BackBuffer();
   for (const TCounterCase& c : kCases) {
     SCOPED_TRACE(c.Name);
@@ -70,7 +69,6 @@ TEST(Counters, DigitsCentredOnAClearedBoxInTheBackBuffer) {
 
 TEST(Counters, TheWindowShowsTheBoxAtOnceThreePixelsRightAndDown) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   const uint32_t marker = 0x00FF00;
   struct TBox {
     uint16_t CentreX;

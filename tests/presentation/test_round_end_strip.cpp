@@ -85,7 +85,6 @@ bool BoardAreaBlack(const TSurface& s) {
 
 TEST(RoundEndStrip, ClearedLevelOneToLevelTwoFrameByFrame) {
   TProgram p;
-  if (!PicturesLoaded()) GTEST_SKIP() << "pictures not embedded";
   Game.Difficulty = 2;
   NewGame();
   p.RunFor(300);  // a little play under way, the board shown in every game step

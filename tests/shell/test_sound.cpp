@@ -9,7 +9,6 @@
 
 TEST(Sound, PlaysByIndexOnlyWhileSoundIsOn) {
   TProgram p;
-  if (!Sounds[sndXtra].Data) GTEST_SKIP() << "recordings not embedded";
   p.ClearSounds();
   PlaySoundEffect(sndXtra);
   PlaySoundEffect(sndPoint);  // a new request replaces the one still sounding
@@ -20,7 +19,6 @@ TEST(Sound, PlaysByIndexOnlyWhileSoundIsOn) {
 
 TEST(Sound, AMissingRecordingSilencesOnlyItsOwnIndex) {
   TProgram p;
-  if (!Sounds[sndXtra].Data) GTEST_SKIP() << "recordings not embedded";
   for (int i = 1; i <= 6; ++i) EXPECT_NE(Sounds[i].Data, nullptr) << SoundNames[i];
   p.ClearSounds();
   Sounds[sndIncoming].Data = nullptr;

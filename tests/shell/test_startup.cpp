@@ -7,7 +7,6 @@
 
 namespace {
 uint32_t Tile(int x, int y) { return TProgram::PicturePixel(12, x % 64, y % 64); }
-bool HasPictures() { return Form1->Image12->Bitmap.Width == 64 && Form1->Image8->Bitmap.Width == 99; }
 }  // namespace
 
 TEST(Startup, StateStartValues) {
@@ -32,7 +31,6 @@ TEST(Startup, StateStartValues) {
 
 TEST(Startup, CountersShowThreeZeroAndHundredTwenty) {
   TProgram p;
-  if (!HasPictures()) GTEST_SKIP() << "pictures not embedded";
   struct Digit { int x, d; } digits[] = {{143, 3}, {207, 0}, {259, 1}, {269, 2}, {279, 0}};
   for (auto [x, d] : digits)
     for (int dy = 0; dy < 17; ++dy)
@@ -62,7 +60,6 @@ TEST(Startup, FrameWhiteTopLeftGreyBottomRight) {
 
 TEST(Startup, TitleBarBlackStripAndBackground) {
   TProgram p;
-  if (!HasPictures()) GTEST_SKIP() << "pictures not embedded";
   // Only the first 637 columns of the 640-wide title bar appear, at the window's (3, 3).
   for (int x = 0; x < 637; x += 7)
     for (int y = 0; y < 60; y += 5)

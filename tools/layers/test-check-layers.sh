@@ -72,7 +72,7 @@ counted=(
   # 0: not an include; 1: an include
   "0|// #include \"a/a.h\""
   "0|/* #include \"a/a.h\" */"
-  "0|/*\n#include \"a/a.h\"\n*/"
+  "0|/*\nold layout:\n#include \"a/a.h\"\n*/"
   "0|auto text = R\"(\n#include \"a/a.h\"\n)\";"
   "0|#include \"a/none.h\""
   "1|  #  include \"a/a.h\""
