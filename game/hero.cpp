@@ -59,8 +59,8 @@ bool OpenDown() { return CellAt(int8_t(Player.Col + 1), int8_t(Player.Row + 2)) 
 
 }  // namespace
 
-void StepPlayer() {
-  if (CheckRoundEnd()) return;
+bool StepPlayer() {
+  if (CheckRoundEnd()) return true;
 
   const int speed = Game.SpeedBase + Player.SpeedBonus;
   if (Player.OffsetX != 0 || Player.OffsetY != 0) {
@@ -78,7 +78,7 @@ void StepPlayer() {
       Player.Facing = Player.DirY < 0 ? 0 : 2;
       EatCell(Player.Col, Player.Row);
     }
-    return;  // no keys are read between cells
+    return false;  // no keys are read between cells
   }
 
   Player.DirX = 0;
@@ -97,4 +97,5 @@ void StepPlayer() {
   // A step just chosen already moves the hero in this game step.
   Player.OffsetX = int8_t(Player.OffsetX + speed * Player.DirX);
   Player.OffsetY = int8_t(Player.OffsetY + speed * Player.DirY);
+  return false;
 }

@@ -7,7 +7,6 @@
 #include "game/round_flow.h"
 
 #include "game/round_setup.h"
-#include "highscores/screen.h"
 #include "presentation/banners.h"
 #include "presentation/counters.h"
 #include "presentation/sound_effects.h"
@@ -63,11 +62,11 @@ void EndRound(TRoundEndKind kind) {
     DrawCounter(kLivesX, kCounterTop, Game.Lives, kLivesCells);
   }
 
+  // After the last life play stays off (Running false, no game to continue); the high
+  // score table or the main menu follows as soon as the game step returns.
   if (kind < rkGameOver) {
     PlaySoundEffect(sndReco);
     StartRound();
-  } else {
-    CheckHighScore();
   }
 }
 

@@ -17,9 +17,10 @@ struct TRoundEndText {
 extern const TRoundEndText RoundEndTexts[5];  // 1..4
 
 // The checks at the head of StepPlayer, in their order. True when StepPlayer must end
-// at once (the game is over).
+// at once: the game is over.
 bool CheckRoundEnd();
-// Banner, shrink, wipe, then the next round or the end of the game. Called by StepPlayer.
+// Banner, shrink, wipe, then the next round; after the last life, play is off for good
+// and the caller of the game step shows what follows a game. Called by CheckRoundEnd.
 void EndRound(TRoundEndKind kind);
 // "neues Spiel" and "weiterspielen".
 void NewGame();

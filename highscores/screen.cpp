@@ -4,7 +4,6 @@
 #include <string>
 
 #include "highscores/table.h"
-#include "menus/menu_pages.h"
 #include "presentation/play_area.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -90,13 +89,10 @@ void ShowHighScores() {
   PresentPlayArea();
 }
 
-void CheckHighScore() {
+bool CheckHighScore() {
   Game.Running = false;
   // Unsigned: a score equal to the tenth does not enter.
-  if (Game.Score <= HighScores[kHighScorePlaces].Score) {
-    ShowMainMenu();
-    return;
-  }
+  if (Game.Score <= HighScores[kHighScorePlaces].Score) return false;
   for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i].Editing = false;
   // Emptying a field that held a name runs Edit1Change at once; no entry is marked yet,
   // so it only redraws the table.
@@ -115,6 +111,7 @@ void CheckHighScore() {
   Form1->Edit1->SetEnabled(true);
   Form1->Edit1->SetFocus();
   ShowHighScores();
+  return true;
 }
 
 void EndNameEntry() {

@@ -16,9 +16,11 @@ void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour,
 // The table screen into the back buffer, then to the window. Sets MenuPage to mpNone.
 // Called by "Highscore", CheckHighScore and Edit1Change.
 void ShowHighScores();
-// At the end of a game (EndRound, last life lost): the main menu, or a new entry and
-// its name entry.
-void CheckHighScore();
+// At the end of a game (the last life lost): switches play off for good and, for a
+// score good enough for the table, puts the new entry in its place, opens its name
+// entry and shows the table: true. Any other score changes nothing more: false, and the
+// caller shows the main menu.
+bool CheckHighScore();
 // Enter while the name field is enabled: ends the entry and saves. Called by GameTick;
 // a failed save is raised to it after the entry has ended.
 void EndNameEntry();

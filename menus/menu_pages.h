@@ -5,7 +5,7 @@
 
 // Runs on every tick from Timer1Timer, before GameTick.
 void UpdateHover();
-// Called by the options button, "zurück" and CheckHighScore (no high score made).
+// Called by the options button, "zurück" and at the end of a game without a high score.
 void ShowMainMenu();
 // Called by "Einstellungen".
 void ShowSettingsMenu();

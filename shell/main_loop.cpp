@@ -11,6 +11,7 @@
 #include "help/help_page.h"
 #include "highscores/screen.h"
 #include "menus/menu_pages.h"
+#include "shell/commands.h"
 #include "presentation/board_drawing.h"
 #include "presentation/counters.h"
 #include "presentation/play_area.h"
@@ -58,9 +59,10 @@ bool AdvancePlay() {
   if (GetTickCount() - Game.LastGameStep > 46 || forced) {
     Game.LastGameStep = GetTickCount();
     StepGhosts();
-    StepPlayer();
     // A round that ended inside StepPlayer has already run its closing sequence and
-    // the next round's reveal; Running is true again if that round is on.
+    // the next round's reveal; Running is true again if that round is on. A game that
+    // ended there goes on to the high-score entry or the main menu.
+    if (StepPlayer()) ShowGameEnd();
     return Game.Running;
   }
   return false;

@@ -1,72 +1,14 @@
 // The mouse: dragging the title bar, held scrolling on the help page, and the command
-// behind every hotspot.
-//
-// This is the one place where the screens switch to each other: the menu pages open the
-// game, the high-score table and the help page through the tables below, so none of
-// those needs to know the others.
+// of the hotspot under the cursor.
 //
 // A press runs the command of the item that the last tick's hover test found, not of
 // a fresh hit test of the press position; the position only decides the drag and the
 // help scrolling. So a stud the cursor has just entered acts only after a tick.
-#include "game/round_flow.h"
 #include "help/help_page.h"
-#include "highscores/screen.h"
-#include "menus/menu_pages.h"
-#include "presentation/menu_panel.h"
-#include "presentation/sound_effects.h"
+#include "shell/commands.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
 #include "state/game_state.h"
-#include "state/sounds.h"
-
-namespace {
-// One stud's command on a page: its sound is requested first, then the action runs.
-// PlaySoundEffect itself stays silent while sound is off.
-struct TPageCommand {
-  uint8_t Sound;                 // 0: none
-  void (*Action)(uint8_t item);  // nullptr: the stud does nothing
-  bool (*Enabled)();             // nullptr: always; otherwise neither sound nor action
-};
-
-void NewGameAction(uint8_t) { NewGame(); }
-void ContinueAction(uint8_t) { ContinueGame(); }
-bool GamePaused() { return Game.CanContinue; }
-void HighScoresAction(uint8_t) { ShowHighScores(); }
-void HelpAction(uint8_t) { ScrollHelp(hcShow); }  // from the line it was last left at
-void SettingsAction(uint8_t) { ShowSettingsMenu(); }
-void MainMenuAction(uint8_t) { ShowMainMenu(); }
-void CollapseAction(uint8_t) { HideWindow(hmCollapse); }
-void CloseAction(uint8_t) { Form1->Close(); }
-
-void SoundAction(uint8_t) { ToggleSound(); }
-
-// By item 4..11; items 0..3 are the title bar's and never looked up here.
-// clang-format off
-const TPageCommand MainPageCommands[kHotspotCount + 1] = {
-    {}, {}, {}, {},
-    /*  4 "neues Spiel"      */ {sndXtra, NewGameAction, nullptr},
-    /*  5 "weiterspielen"    */ {sndReco, ContinueAction, GamePaused},
-    /*  6 "Highscore"        */ {sndSchalter1, HighScoresAction, nullptr},
-    /*  7 "Anleitung"        */ {sndReco, HelpAction, nullptr},
-    /*  8 "Einstellungen"    */ {sndSchalter1, SettingsAction, nullptr},
-    /*  9 "verstecken (F12)" */ {sndReco, CollapseAction, nullptr},
-    /* 10 "Beenden"          */ {0, CloseAction, nullptr},
-    /* 11 (no text)          */ {0, nullptr, nullptr},
-};
-
-const TPageCommand SettingsPageCommands[kHotspotCount + 1] = {
-    {}, {}, {}, {},
-    /*  4 "Training"         */ {sndSchalter2, ChooseDifficulty, nullptr},
-    /*  5 "leicht"           */ {sndSchalter2, ChooseDifficulty, nullptr},
-    /*  6 "schwer"           */ {sndSchalter2, ChooseDifficulty, nullptr},
-    /*  7 "extrem"           */ {sndSchalter2, ChooseDifficulty, nullptr},
-    /*  8 "Geräusche AN/AUS" */ {sndSchalter2, SoundAction, nullptr},
-    /*  9 "zurück"           */ {sndSchalter1, MainMenuAction, nullptr},
-    /* 10 "verstecken (F12)" */ {sndReco, CollapseAction, nullptr},
-    /* 11 "Beenden"          */ {0, CloseAction, nullptr},
-};
-// clang-format on
-}  // namespace
 
 // X and Y are back-buffer coordinates; the button and the shift state are not looked at,
 // so any button acts.
@@ -82,32 +24,7 @@ void TForm1::Image2MouseDown(TMouseButton, TShiftState, int x, int y) {
     if (y > Height() - 170) Game.HelpScrollHeld = hcLineDown;
   }
 
-  switch (Game.HoverItem) {
-    case 1:  // refused while a reveal, a round's end or the help slide-in runs
-      if (!Game.Busy) {
-        PlaySoundEffect(sndSchalter2);
-        ShowMainMenu();
-      }
-      break;
-    case 2:
-      PlaySoundEffect(sndReco);
-      HideWindow(hmMinimise);
-      break;
-    case 3:
-      Close();
-      break;
-  }
-
-  // The page as it is now, after the title-bar button above.
-  const TPageCommand* page = Game.MenuPage == mpMain       ? MainPageCommands
-                             : Game.MenuPage == mpSettings ? SettingsPageCommands
-                                                           : nullptr;
-  const uint8_t item = Game.HoverItem;
-  if (!page || item < 4 || item > kHotspotCount) return;
-  const TPageCommand& c = page[item];
-  if (!c.Action || (c.Enabled && !c.Enabled())) return;
-  if (c.Sound != 0) PlaySoundEffect(c.Sound);
-  c.Action(item);
+  RunHotspotCommand(Game.HoverItem);
 }
 
 void TForm1::Image2MouseUp(TMouseButton, TShiftState, int, int) {

@@ -8,6 +8,7 @@
 #include "highscores/screen.h"
 #include "highscores/table.h"
 #include "presentation/play_area.h"
+#include "shell/commands.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/highscores/highscore_support.h"
@@ -33,10 +34,11 @@ int ModePixels(TProgram& p, int row) {
   return CountColour(p, 475, 143 + 25 * row, 150, 17, kMagenta);
 }
 
+// What follows the game step in which the last life was lost.
 void EndGame(uint16_t score, uint8_t difficulty = 3) {
   Game.Score = score;
   Game.Difficulty = difficulty;
-  CheckHighScore();
+  ShowGameEnd();
 }
 
 std::vector<TRow> Table() {
@@ -59,6 +61,7 @@ TEST_F(HighScoreEntry, AFinalScoreEntersBelowTheEqualOnes) {
     TProgram p;
     const std::vector<TRow> old = Table();
     Game.Running = true;
+    Game.MenuPage = mpNone;  // as in play
     EndGame(c.Score, 4);
     EXPECT_FALSE(Game.Running);
     if (c.Place == 0) {

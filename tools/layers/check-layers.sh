@@ -208,19 +208,20 @@ END {
 
   if (!circles) {
     # Each folder sits one floor above the highest folder it includes from; the floors
-    # line lists the folders by floor, then by name.
+    # line lists the floors bottom first, the folders of one floor in braces by name.
+    top_floor = 0
     for (a = 1; a <= nf; a++) fl[a] = 0
     for (round = 1; round <= nf; round++)
       for (a = 1; a <= nf; a++) for (b = 1; b <= nf; b++)
         if (((folder[a], folder[b]) in edge) && fl[b] + 1 > fl[a]) fl[a] = fl[b] + 1
-    for (a = 1; a <= nf; a++) order[a] = a
-    for (a = 2; a <= nf; a++) {
-      x = order[a]
-      for (b = a - 1; b >= 1 && fl[order[b]] > fl[x]; b--) order[b + 1] = order[b]
-      order[b + 1] = x
-    }
+    for (a = 1; a <= nf; a++) if (fl[a] > top_floor) top_floor = fl[a]
     line = ""
-    for (a = 1; a <= nf; a++) line = line (a > 1 ? " < " : "") folder[order[a]]
+    for (f = 0; f <= top_floor; f++) {
+      group = ""; count = 0
+      for (a = 1; a <= nf; a++) if (fl[a] == f) group = group (count++ ? ", " : "") folder[a]
+      if (count == 0) continue
+      line = line (line != "" ? " < " : "") (count > 1 ? "{" group "}" : group)
+    }
     floors = "floors: " line
   }
 

@@ -56,15 +56,15 @@ expect() {
   fi
 }
 
-# A clean tree: the floors go by height, then by name (help and platform both sit on the
-# ground floor). Includes within a folder and of files that don't exist make no edge.
+# A clean tree: the floors go by height, the folders of one floor in braces by name (help
+# and platform both sit on the ground floor, game and menus on the second). Includes within a folder and of files that don't exist make no edge.
 t=$tmp/clean
 links "$t" "state>platform" "game>state" "game>platform" "menus>state" "shell>game" "shell>menus"
 put "$t/help/help.cpp" '#include "help/help.h"' '#include "nowhere/x.h"' '#include "shell/missing.h"'
 put "$t/help/help.h" '#pragma once'
 expect "clean tree" 0 "$t" \
   "layers: 6 folders, 6 include edges, no circle; only platform/ includes the platform libraries" \
-  "floors: help < platform < state < game < menus < shell"
+  "floors: {help, platform} < state < {game, menus} < shell"
 
 # What counts as an include: a tree a -> b, plus one line in b/b2.cpp that would close the
 # circle b -> a if the checker took it for an include.

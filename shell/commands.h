@@ -1,0 +1,13 @@
+// What the hotspots do, and what follows a game: the one place where the screens switch
+// to each other.
+#pragma once
+
+#include <cstdint>
+
+// The command of hotspot item 0..11 as the page on the panel has it: the title-bar
+// buttons, then the stud's sound and action. Called by Image2MouseDown with the item
+// the last tick's hover test found; 0 and dead studs do nothing.
+void RunHotspotCommand(uint8_t item);
+// After the game step in which the last life was lost: the name entry of a new high
+// score, or the main menu.
+void ShowGameEnd();
