@@ -27,6 +27,7 @@
 #include "presentation/counters.h"
 #include "presentation/menu_panel.h"
 #include "presentation/play_area.h"
+#include "shell/main_loop.h"
 #include "state/board.h"
 #include "state/figures.h"
 #include "state/form.h"
@@ -182,8 +183,7 @@ void BM_GameStep(benchmark::State& state) {
       state.ResumeTiming();
     }
     const auto t0 = TClock::now();
-    StepGhosts();
-    StepPlayer();
+    TakeGameStep();
     if (!Game.Running) {
       state.SkipWithError("the round ended inside a measured step");
       break;

@@ -58,14 +58,19 @@ bool AdvancePlay() {
   // More than 46 ms: with ticks 24 ms apart, every second tick.
   if (GetTickCount() - Game.LastGameStep > 46 || forced) {
     Game.LastGameStep = GetTickCount();
-    StepGhosts();
-    // A round that ended inside StepPlayer has already run its closing sequence and
-    // the next round's reveal; Running is true again if that round is on. A game that
-    // ended there goes on to the high-score entry or the main menu.
-    if (StepPlayer()) ShowGameEnd();
+    TakeGameStep();
+    // A round that ended in the step has already run its closing sequence and the next
+    // round's reveal; Running is true again if that round is on.
     return Game.Running;
   }
   return false;
+}
+
+void TakeGameStep() {
+  StepGhosts();
+  // A game that ended in the hero's step goes on to the high-score entry or the main
+  // menu.
+  if (StepPlayer()) ShowGameEnd();
 }
 
 void GameTick() {

@@ -9,3 +9,6 @@ void GameTick();
 // step. True when a game step was taken and the round is still on: GameTick then draws
 // it. Without a round on, or hidden, it does nothing and returns false.
 bool AdvancePlay();
+// One game step, as AdvancePlay takes it when one is due: the ghosts, then the hero
+// (with the end-of-round checks, and what follows the end of a game).
+void TakeGameStep();

@@ -17,6 +17,7 @@
 #include "game/round_flow.h"
 #include "game/round_setup.h"
 #include "presentation/sound_effects.h"
+#include "shell/main_loop.h"
 #include "state/board.h"
 #include "state/figures.h"
 #include "state/form.h"
@@ -48,10 +49,7 @@ inline void NextGameStep(TProgram& p) {
 }
 
 // The game step of GameTick without the drawing, for checks right at its end.
-inline void GameStep() {
-  StepGhosts();
-  StepPlayer();
-}
+inline void GameStep() { TakeGameStep(); }
 
 inline void RemoveGhosts() {
   for (int i = 1; i <= 6; ++i) Ghosts[i].Colour = 0;
