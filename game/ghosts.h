@@ -14,6 +14,6 @@ extern const TDirection GhostDirections[5];  // 1..4: down, up, right, left
 // StartRound resets the round's spawn count to 0 with ResetGhostSpawns first.
 void SpawnGhost(uint8_t level, uint8_t col, uint8_t row);
 void ResetGhostSpawns();
-// Moves every ghost one game step, then CheckCollisions. Called by AdvancePlay.
+// Moves every ghost one game step, then CheckCollisions. Called by TakeGameStep.
 void StepGhosts();
 void CheckCollisions();
