@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "state/high_scores.h"
 
@@ -23,7 +24,7 @@ const char* const DefaultHighScoreNames[kHighScorePlaces + 1] = {
 const uint8_t NameShiftStart = 0x2A;
 
 namespace {
-constexpr const char* kFileName = "HIGHSCORE.DAT";
+std::string FilePath() { return DataFilePath("HIGHSCORE.DAT"); }
 
 // One record. Bytes 11, 17 (where the editing flag lies in memory), 18 and 19 and the
 // name bytes after the name mean nothing; they are written as zeros.
@@ -77,7 +78,7 @@ void LoadHighScores() {
   UnreadFileCode = 0;
   std::optional<TRecordReader> file;
   try {
-    file.emplace(kFileName, kRecordSize);
+    file.emplace(FilePath(), kRecordSize);
   } catch (const EInOutError& e) {
     BuildDefaultTable();
     // Only a missing file gets the built-in table written at once. One that exists but
@@ -114,11 +115,11 @@ void LoadHighScores() {
 void SaveHighScores() {
   if (UnreadFileCode != 0)
     throw EInOutError(UnreadFileCode,
-                      std::string(kFileName) +
+                      FilePath() +
                           ": the high-score table is not saved: the file could not be "
                           "read at start-up (" +
                           IoErrorText(UnreadFileCode) + ") and is left as it is");
-  TRecordReplacement file(kFileName, kRecordSize);
+  TRecordReplacement file(FilePath(), kRecordSize);
   uint8_t counter = NameShiftStart;
   for (int i = 1; i <= kHighScorePlaces; ++i) {
     uint8_t record[kRecordSize] = {};

@@ -5,6 +5,11 @@
 
 #include "platform/backend.h"
 
+// What the command line chooses about the window system.
+struct TBackendOptions {
+  int Scale = 0;  // 1..4; 0 = from the desktop's scale
+};
+
 // The real window system (SDL2, with X11 for the whole keyboard's state). Throws
 // std::runtime_error with one clear line when there is no display.
-std::unique_ptr<TBackend> CreateSdlBackend();
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options = {});

@@ -1,15 +1,35 @@
-// The program: initialise the application, create the window, run the event loop.
+// The program: read the command line, choose the data folder, initialise the
+// application, create the window, run the event loop.
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/backends.h"
+#include "platform/data_folder.h"
+#include "shell/options.h"
 #include "state/form.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const TCommandLine cl = ParseCommandLine(argc, argv);
+  switch (cl.Action) {
+    case TCommandLine::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case TCommandLine::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case TCommandLine::Error:
+      std::fputs(ErrorText(cl.Problem).c_str(), stderr);
+      return 2;
+    case TCommandLine::Play:
+      break;
+  }
   std::unique_ptr<TBackend> backend;
   try {
-    backend = CreateSdlBackend();
+    if (cl.DataFolder == TCommandLine::GivenFolder) SetDataFolder(cl.DataDir);
+    if (cl.DataFolder == TCommandLine::UserFolder) SetDataFolder(UserDataFolder());
+    backend = CreateSdlBackend(cl.Backend);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "mrwuzzel: %s\n", e.what());
+    std::fputs(ProblemLine(e.what()).c_str(), stderr);
     return 1;
   }
   Application.Initialize(std::move(backend));

@@ -234,4 +234,4 @@ void TSdlBackend::ShowError(const std::string& message) {
   FShowingError = false;
 }
 
-std::unique_ptr<TBackend> CreateSdlBackend() { return std::make_unique<TSdlBackend>(); }
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions&) { return std::make_unique<TSdlBackend>(); }

@@ -1,0 +1,80 @@
+// The data folder: where it is, and making it on first use.
+#include "platform/data_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/files.h"
+
+namespace {
+std::string ChosenFolder;
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// "a/b//" → "a/b"; "/" stays "/".
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string HomeFolder(const char* home) {
+  if (IsAbsolute(home)) return home;
+  // No usable HOME (unset, empty or relative, as some service managers leave it): the
+  // password database knows the user's home.
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && IsAbsolute(pw->pw_dir))
+    return pw->pw_dir;
+  throw std::runtime_error(
+      "no home folder: HOME is not an absolute path and the user has no home in the password "
+      "database; choose a folder with --data-dir");
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p, with 0700 for every folder it makes.
+void MakeFolder(const std::string& folder) {
+  if (IsFolder(folder)) return;
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      const int code = errno;
+      throw EInOutError(code, folder + ": the data folder cannot be made (" + part + ": " +
+                                  IoErrorText(code) + ")");
+    }
+    if (end == std::string::npos) break;
+  }
+  if (!IsFolder(folder))
+    throw EInOutError(ENOTDIR, folder + ": the data folder is not a folder");
+}
+}  // namespace
+
+std::string UserDataFolder(const char* xdgDataHome, const char* home) {
+  const std::string base = IsAbsolute(xdgDataHome)
+                               ? WithoutTrailingSlashes(xdgDataHome)
+                               : JoinPath(WithoutTrailingSlashes(HomeFolder(home)), ".local/share");
+  return JoinPath(base, "mrwuzzel");
+}
+
+std::string UserDataFolder() {
+  return UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+void SetDataFolder(std::string folder) { ChosenFolder = std::move(folder); }
+const std::string& DataFolder() { return ChosenFolder; }
+
+std::string DataFilePath(const std::string& fileName) {
+  if (ChosenFolder.empty()) return fileName;
+  MakeFolder(ChosenFolder);
+  return JoinPath(ChosenFolder, fileName);
+}

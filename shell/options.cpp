@@ -1,0 +1,96 @@
+// The command line. Options take their value as the next argument or after "=";
+// anything the program does not know is an error, so a typo is never silently ignored.
+#include "shell/options.h"
+
+#include <cstring>
+
+#ifndef MRWUZZEL_VERSION
+#error "MRWUZZEL_VERSION comes from the build (the project's version)"
+#endif
+
+namespace {
+// The one place the program's own name and its texts about the command line live.
+constexpr const char* kPrefix = "mrwuzzel: ";
+
+bool ParseScale(const std::string& text, int& scale) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '4') return false;
+  scale = text[0] - '0';
+  return true;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: mrwuzzel [OPTION]...\n"
+         "A maze game: eat every pill and flee from the ghosts.\n"
+         "\n"
+         "  --scale N       show the window N times larger (N = 1 to 4; default: the\n"
+         "                  desktop's scale)\n"
+         "  --data-dir DIR  keep the high-score file HIGHSCORE.DAT in the folder DIR\n"
+         "                  (made when missing)\n"
+         "  --xdg-data      keep it in the user's data folder, $XDG_DATA_HOME/mrwuzzel\n"
+         "                  or ~/.local/share/mrwuzzel (what the menu entry uses)\n"
+         "  --help          show this help and exit\n"
+         "  --version       show the name and version and exit\n"
+         "\n"
+         "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n";
+}
+
+std::string VersionText() { return std::string("mrwuzzel (mr. Wuzzel) ") + MRWUZZEL_VERSION + "\n"; }
+
+std::string ProblemLine(const std::string& problem) { return kPrefix + problem + "\n"; }
+
+std::string ErrorText(const std::string& problem) { return ProblemLine(problem) + UsageText(); }
+
+TCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  TCommandLine cl;
+  auto fail = [&cl](std::string problem) {
+    cl.Action = TCommandLine::Error;
+    cl.Problem = std::move(problem);
+    return cl;
+  };
+  bool help = false, version = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // "--name=value" or "--name value".
+    const size_t eq = arg.find('=');
+    const std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(0, eq) : arg;
+    const bool inlineValue = name.size() < arg.size();
+    auto value = [&](std::string& out) {
+      if (inlineValue) {
+        out = arg.substr(eq + 1);
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (name == "--help" || name == "--version" || name == "--xdg-data") {
+      if (inlineValue) return fail("option " + Quoted(name) + " takes no value");
+      if (name == "--help") help = true;
+      if (name == "--version") version = true;
+      if (name == "--xdg-data") cl.DataFolder = TCommandLine::UserFolder;
+    } else if (name == "--scale") {
+      std::string v;
+      if (!value(v)) return fail("option '--scale' needs a value (1 to 4)");
+      if (!ParseScale(v, cl.Backend.Scale))
+        return fail("option '--scale' takes a whole number from 1 to 4, not " + Quoted(v));
+    } else if (name == "--data-dir") {
+      std::string v;
+      if (!value(v)) return fail("option '--data-dir' needs a folder");
+      if (v.empty()) return fail("option '--data-dir' needs a folder, not an empty name");
+      cl.DataFolder = TCommandLine::GivenFolder;
+      cl.DataDir = v;
+    } else if (arg.compare(0, 1, "-") == 0) {
+      return fail("unknown option " + Quoted(arg));
+    } else {
+      return fail("unexpected argument " + Quoted(arg) + " (the game takes no files)");
+    }
+  }
+  if (help)
+    cl.Action = TCommandLine::Help;
+  else if (version)
+    cl.Action = TCommandLine::Version;
+  return cl;
+}

@@ -1,0 +1,145 @@
+// The data folder: where the user's one is, making it on first use, and the game keeping
+// its high-score file there and nowhere else.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "highscores/table.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "state/high_scores.h"
+#include "tests/support/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string PasswdHome() { return getpwuid(getuid())->pw_dir; }
+
+unsigned Mode(const fs::path& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+unsigned CurrentUmask() {
+  const mode_t m = umask(0);
+  umask(m);
+  return unsigned(m);
+}
+
+// A fresh folder for one test, left again with the data folder back at the default.
+struct TScratch {
+  fs::path Dir;
+  TScratch() {
+    char templ[] = "/tmp/mrwuzzel-data-XXXXXX";
+    Dir = mkdtemp(templ);
+  }
+  ~TScratch() {
+    SetDataFolder("");
+    std::error_code ec;
+    fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(Dir, ec);
+  }
+};
+}  // namespace
+
+TEST(DataFolder, UserDataFolderFollowsTheXdgRules) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::string folder;
+  } cases[] = {
+      {"/data", "/home/anna", "/data/mrwuzzel"},
+      {"/data//", "/home/anna", "/data/mrwuzzel"},
+      {"/", "/home/anna", "/mrwuzzel"},
+      {nullptr, "/home/anna", "/home/anna/.local/share/mrwuzzel"},
+      {"", "/home/anna/", "/home/anna/.local/share/mrwuzzel"},
+      // Relative values are not paths in the XDG sense: ignored, never taken from the
+      // current folder.
+      {"data", "/home/anna", "/home/anna/.local/share/mrwuzzel"},
+      {"~/data", "/home/anna", "/home/anna/.local/share/mrwuzzel"},
+      // Nothing is expanded: a value is a path, not a command or a pattern.
+      {"/d/$(touch x)/*", "/h", "/d/$(touch x)/*/mrwuzzel"},
+      {nullptr, "/h/~user/$HOME", "/h/~user/$HOME/.local/share/mrwuzzel"},
+      // No usable HOME: the password database's home.
+      {nullptr, nullptr, PasswdHome() + "/.local/share/mrwuzzel"},
+      {nullptr, "", PasswdHome() + "/.local/share/mrwuzzel"},
+      {nullptr, "relative/home", PasswdHome() + "/.local/share/mrwuzzel"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UserDataFolder(c.xdg, c.home), c.folder)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(DataFolder, TheCurrentFolderByDefault) {
+  SetDataFolder("");
+  EXPECT_EQ(DataFilePath("HIGHSCORE.DAT"), "HIGHSCORE.DAT");
+}
+
+TEST(DataFolder, MadeOnFirstUseForTheUserOnly) {
+  TScratch s;
+  const fs::path folder = s.Dir / "home/.local/share/mrwuzzel";
+  SetDataFolder(folder.string());
+  EXPECT_FALSE(fs::exists(folder)) << "choosing a folder must not make it yet";
+  EXPECT_EQ(DataFilePath("HIGHSCORE.DAT"), (folder / "HIGHSCORE.DAT").string());
+  ASSERT_TRUE(fs::is_directory(folder));
+  for (const fs::path& p : {s.Dir / "home", s.Dir / "home/.local", s.Dir / "home/.local/share", folder})
+    EXPECT_EQ(Mode(p), 0700u & ~CurrentUmask()) << p;
+  // A folder that is there is left as it is.
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_EQ(DataFilePath("x"), (folder / "x").string());
+  EXPECT_EQ(Mode(folder), 0755u);
+}
+
+TEST(DataFolder, AFolderThatCannotBeMadeIsNamed) {
+  TScratch s;
+  std::ofstream(s.Dir / "file") << "x";
+  SetDataFolder((s.Dir / "file").string());
+  try {
+    DataFilePath("HIGHSCORE.DAT");
+    ADD_FAILURE() << "a file in the folder's place was taken for a folder";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Code, ENOTDIR);
+    EXPECT_NE(std::string(e.what()).find((s.Dir / "file").string()), std::string::npos) << e.what();
+  }
+  SetDataFolder((s.Dir / "file/below").string());
+  EXPECT_THROW(DataFilePath("HIGHSCORE.DAT"), EInOutError);
+  EXPECT_EQ(fs::file_size(s.Dir / "file"), 1u) << "the file in the way was touched";
+}
+
+// The whole game: the first start writes the default table into the chosen folder and
+// nothing into the current one; a later start reads it from there.
+TEST(DataFolder, TheGameKeepsItsScoresThere) {
+  TScratch s;
+  const fs::path folder = s.Dir / "scores";
+  SetDataFolder(folder.string());
+  {
+    TProgram p;
+    EXPECT_TRUE(p.Backend().Errors.empty()) << p.Backend().Errors[0];
+    EXPECT_EQ(fs::file_size(folder / "HIGHSCORE.DAT"), 200u);
+    EXPECT_TRUE(fs::is_empty(p.Folder())) << "the current folder got a file";
+    HighScores[1].Score = 4242;
+    SaveHighScores();
+  }
+  TProgram p;
+  EXPECT_EQ(HighScores[1].Score, 4242u);
+  EXPECT_TRUE(fs::is_empty(p.Folder()));
+}
+
+// A data folder that cannot be made costs the scores' file, not the start: the built-in
+// table is shown, the error names the folder, and nothing is written anywhere else.
+TEST(DataFolder, AnUnmakeableFolderIsReportedAndStartUpGoesOn) {
+  TScratch s;
+  std::ofstream(s.Dir / "file") << "x";
+  SetDataFolder((s.Dir / "file/scores").string());
+  TProgram p;
+  ASSERT_FALSE(p.Backend().Errors.empty());
+  EXPECT_NE(p.Backend().Errors[0].find((s.Dir / "file/scores").string()), std::string::npos)
+      << p.Backend().Errors[0];
+  EXPECT_EQ(HighScores[1].Name.View(), "Zappo");
+  EXPECT_TRUE(fs::is_empty(p.Folder()));
+}
