@@ -211,6 +211,35 @@ def write_png(path, img, optimize=True):
         f.write(data)
 
 
+def write_png_rgba(path, w, h, rgba):
+    """Write an 8-bit RGBA PNG from w * h * 4 bytes (straight alpha), same bytes for the same picture."""
+    raw = bytearray()
+    stride = w * 4
+    prev = bytearray(stride)
+    for y in range(h):
+        line = rgba[y * stride:(y + 1) * stride]
+        best = None
+        for ft in range(5):
+            f = _filter(ft, line, prev, 4)
+            score = sum(b if b < 128 else 256 - b for b in f)
+            if best is None or score < best[0]:
+                best = (score, ft, f)
+        raw.append(best[1])
+        raw += best[2]
+        prev = line
+
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    data += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def _paeth(a, b, c):
     p = a + b - c
     pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
@@ -219,13 +248,13 @@ def _paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def _filter(ft, line, prev):
+def _filter(ft, line, prev, bpp=3):
     n = len(line)
     out = bytearray(n)
     for i in range(n):
-        a = line[i - 3] if i >= 3 else 0
+        a = line[i - bpp] if i >= bpp else 0
         b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
+        c = prev[i - bpp] if i >= bpp else 0
         x = line[i]
         if ft == 0:
             v = x

@@ -66,12 +66,40 @@ def vgrad(c0, c1, y0, y1):
 # ---------------------------------------------------------------------------------------------------------
 # The hero: one function draws him at any size, for the sprites and for the logo.
 
+HERO_DIRS = {"right": (1.0, 0.0), "left": (-1.0, 0.0), "up": (0.0, -1.0), "down": (0.0, 1.0)}
+
+
+def hero_mouth_apex(cx, cy, R, facing):
+    """The mouth wedge's apex: a little behind the centre so the jaw hinges inside the ball."""
+    ux, uy = HERO_DIRS[facing]
+    return cx - ux * 0.12 * R, cy - uy * 0.12 * R
+
+
+def hero_eyes(cx, cy, R, facing):
+    """Eye centres with the pupil's offset (in units of R): one eye in profile when moving sideways,
+    two when moving down; moving up he shows the back of his head, so no eyes then."""
+    if facing in ("left", "right"):
+        s = HERO_DIRS[facing][0]
+        return [(cx + s * 0.04 * R, cy - 0.52 * R, s * 0.09, 0.03)]
+    if facing == "down":
+        return [(cx - 0.36 * R, cy - 0.40 * R, 0.0, 0.10), (cx + 0.36 * R, cy - 0.40 * R, 0.0, 0.10)]
+    return []
+
+
+HERO_EYE_RX, HERO_EYE_RY, HERO_PUPIL_R = 0.20, 0.25, 0.135   # in units of R
+
+
+def hero_body_colour(nx, ny):
+    """The ball's colour at a point with screen-plane normal (nx, ny): diffuse ramp and a specular spot."""
+    diff, spec = sphere_shade(nx, ny)
+    body = ramp([(0.0, HERO_DEEP), (0.22, HERO_SHADE), (0.55, HERO_BASE), (1.0, HERO_LIGHT)], diff ** 0.8)
+    return mix(body, (255, 255, 235), spec * 0.9)
+
+
 def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
     """Colour and coverage of the hero at point (px, py). facing: 'left', 'right', 'up', 'down'."""
-    dirs = {"right": (1.0, 0.0), "left": (-1.0, 0.0), "up": (0.0, -1.0), "down": (0.0, 1.0)}
-    ux, uy = dirs[facing]
-    # Mouth wedge: apex a little behind the centre so the jaw hinges inside the ball.
-    ax, ay = cx - ux * 0.12 * R, cy - uy * 0.12 * R
+    ux, uy = HERO_DIRS[facing]
+    ax, ay = hero_mouth_apex(cx, cy, R, facing)
     qx, qy = px - ax, py - ay
     along = qx * ux + qy * uy
     across = abs(-qx * uy + qy * ux)
@@ -87,20 +115,9 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
     if a <= 0:
         return BLACK, 0.0
     nx, ny = (px - cx) / R, (py - cy) / R
-    diff, spec = sphere_shade(nx, ny)
-    body = ramp([(0.0, HERO_DEEP), (0.22, HERO_SHADE), (0.55, HERO_BASE), (1.0, HERO_LIGHT)], diff ** 0.8)
-    body = mix(body, (255, 255, 235), spec * 0.9)
-    c = body
-    # Eyes: profile (one eye) when moving sideways, two when moving up or down.
-    # Moving up he shows the back of his head, so no eyes then.
-    if facing in ("left", "right"):
-        s = ux
-        eyes = [(cx + s * 0.04 * R, cy - 0.52 * R, s * 0.09, 0.03)]
-    elif facing == "down":
-        eyes = [(cx - 0.36 * R, cy - 0.40 * R, 0.0, 0.10), (cx + 0.36 * R, cy - 0.40 * R, 0.0, 0.10)]
-    else:
-        eyes = []
-    erx, ery = 0.20 * R, 0.25 * R
+    c = hero_body_colour(nx, ny)
+    eyes = hero_eyes(cx, cy, R, facing)
+    erx, ery = HERO_EYE_RX * R, HERO_EYE_RY * R
     for ex, ey, lx, ly in eyes:
         de = sd_ellipse(px, py, ex, ey, erx, ery)
         if de < line_w + 0.5:
@@ -108,7 +125,7 @@ def hero_pixel(px, py, cx, cy, R, facing, mouth_deg, line_w):
             c = mix(c, HERO_LINE, cover(de - line_w * 0.9))
             white = mix((255, 255, 255), (206, 214, 236), clamp((py - ey) / ery * 0.5 + 0.5))
             c = mix(c, white, cover(de))
-            pr = 0.135 * R
+            pr = HERO_PUPIL_R * R
             pxc, pyc = ex + lx * R, ey + ly * R
             dp = sd_circle(px, py, pxc, pyc, pr)
             c = mix(c, (18, 10, 30), cover(dp) * cover(de))
