@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh folder: every file in its place, the icons at their sizes,
+# the metadata and the menu entry accepted by their validators, the manual page clean.
+#   check-install.sh BUILD VERSION
+set -euo pipefail
+build=$1 version=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$root/usr" >/dev/null
+share=$root/usr/share
+metainfo=$share/metainfo/org.example.mrwuzzel.metainfo.xml
+desktop=$share/applications/mrwuzzel.desktop
+for f in "$root/usr/bin/mrwuzzel" "$desktop" "$metainfo" "$share/man/man6/mrwuzzel.6" \
+  "$share/doc/mrwuzzel/copyright" "$share/icons/hicolor/scalable/apps/mrwuzzel.svg"; do
+  [[ -s $f ]] || fail "not installed: ${f#"$root"}"
+done
+[[ -x $root/usr/bin/mrwuzzel ]] || fail "the program is not executable"
+
+# Each PNG icon is the size its folder says (the IHDR's width and height), with alpha.
+for size in 16 32 48 64 128 256; do
+  icon=$share/icons/hicolor/${size}x$size/apps/mrwuzzel.png
+  [[ -s $icon ]] || fail "no ${size}x$size icon"
+  read -r w h type < <(od -An -tu1 -j16 -N10 "$icon" |
+    awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8, $10 }')
+  [[ "$w $h $type" == "$size $size 6" ]] || fail "the ${size}x$size icon is ${w}x$h, colour type $type"
+done
+grep -q '<svg ' "$share/icons/hicolor/scalable/apps/mrwuzzel.svg" || fail "the scalable icon is no SVG"
+
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metadata"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
+# The metadata names the entry that is installed, and the release the program is.
+grep -q '<launchable type="desktop-id">mrwuzzel.desktop</launchable>' "$metainfo" ||
+  fail "the metadata's launchable is not the installed menu entry"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata has no release $version"
+for key in 'Name\[de\]' 'Comment\[de\]' 'Keywords'; do
+  grep -q "^$key=" "$desktop" || fail "the menu entry has no $key"
+done
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[[ -x $root/usr/bin/${exec_line%% *} ]] || fail "the menu entry runs '$exec_line', which is not installed"
+
+# The manual page: no warnings from groff, and it says where the scores are.
+warnings=$(groff -ww -z -man "$share/man/man6/mrwuzzel.6" 2>&1)
+[[ -z $warnings ]] || fail "groff: $warnings"
+page=$(MANWIDTH=200 man -l "$share/man/man6/mrwuzzel.6" 2>/dev/null)
+grep -q "mrwuzzel $version" <<<"$page" || fail "the manual page does not carry version $version"
+grep -q '~/.local/share/mrwuzzel/HIGHSCORE.DAT' <<<"$page" || fail "the manual page does not say where the scores are"
+echo "check-install: all files in place and valid"
