@@ -28,8 +28,12 @@ install(FILES packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PACKAGE_NAME mrwuzzel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade maze game: eat every pill and flee from the ghosts")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Steer mr. Wuzzel through a maze with the arrow keys, eat every pill before the countdown runs out and flee from up to six ghosts; a blinking power pill turns the hunt around. Eight mazes in a cycle that gets faster, four difficulties, a top-ten high-score list, a built-in manual and a boss key. The game's texts are in German.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Steer mr. Wuzzel through a maze with the arrow keys, eat every pill before\n"
+  "the countdown runs out and flee from up to six ghosts; a blinking power pill\n"
+  "turns the hunt around. Eight mazes in a cycle that gets faster, four\n"
+  "difficulties, a top-ten high-score list, a built-in manual and a boss key.\n"
+  "The game's texts are in German.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

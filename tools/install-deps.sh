@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev
+  appstream desktop-file-utils dpkg-dev groff-base man-db
 )
 missing=()
 for p in "${packages[@]}"; do

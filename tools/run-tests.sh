@@ -60,7 +60,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRWUZZEL_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 rc=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest -j"$jobs" --output-on-failure --timeout 900 -LE "e2e|layers") | tee "$logs/ctest-asan.txt" || rc=$?
+  ctest -j"$jobs" --output-on-failure --timeout 900 -LE "e2e|layers|packaging") | tee "$logs/ctest-asan.txt" || rc=$?
 count_ctest "$logs/ctest-asan.txt" "$rc"
 
 echo "== fuzz smoke (libFuzzer, 60 s per target)"
@@ -72,6 +72,13 @@ bad=$(grep -cE '^fuzz-smoke: [^ ]+ FAILED' "$logs/fuzz.txt" || true)
 passed=$((passed + ok)) failed=$((failed + bad))
 # Failed before any target ran (the build, say): count it once.
 ((rc == 0 || bad > 0)) || failed=$((failed + 1))
+
+echo "== the Debian package (under CI, as root: cpack, apt-get install, mrwuzzel --version)"
+if [[ -n "${CI:-}" && $EUID == 0 ]]; then
+  if bash tests/desktop/check-deb.sh build "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)"; then
+    passed=$((passed + 1))
+  else failed=$((failed + 1)); fi
+else echo "skipped: only under CI as root"; skipped=$((skipped + 1)); fi
 
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 ((failed == 0))  # the exit status: non-zero when anything failed

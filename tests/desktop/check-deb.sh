@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Debian package, for real (as root, on a machine without mrwuzzel installed): cpack
+# makes it in the build folder, its Depends name the libraries and the fonts, apt-get
+# installs it with what it depends on, the installed program answers --version, and
+# the package is removed again.
+#   check-deb.sh BUILD VERSION
+set -euo pipefail
+build=$(cd "$1" && pwd) version=$2
+fail() { echo "check-deb: $*" >&2; exit 1; }
+((EUID == 0)) || fail "needs root (apt-get install)"
+if dpkg-query -W -f='${Status}' mrwuzzel 2>/dev/null | grep -q "install ok installed"; then
+  fail "mrwuzzel is installed already: not touching it"
+fi
+
+rm -f "$build"/mrwuzzel_*.deb
+(cd "$build" && cpack -G DEB >/dev/null) || fail "cpack -G DEB failed"
+deb=$(ls "$build"/mrwuzzel_"$version"_*.deb) || fail "no mrwuzzel_${version}_*.deb in $build"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "check-deb: $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
+for p in fonts-comic-neue fonts-liberation2 fonts-dejavu-core libsdl2-2.0-0 libx11-6 libfreetype6 libfontconfig1 libpng16-16 libc6; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends does not name $p"
+done
+
+trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq mrwuzzel >/dev/null 2>&1 || true' EXIT
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null || fail "apt-get install $deb failed"
+[[ $(command -v mrwuzzel) == /usr/bin/mrwuzzel ]] || fail "mrwuzzel is not on the PATH as /usr/bin/mrwuzzel"
+out=$(cd / && env -u DISPLAY mrwuzzel --version) || fail "the installed mrwuzzel --version failed"
+[[ $out == "mrwuzzel (mr. Wuzzel) $version" ]] || fail "the installed mrwuzzel --version says: $out"
+for f in /usr/share/man/man6/mrwuzzel.6 /usr/share/doc/mrwuzzel/copyright /usr/share/applications/mrwuzzel.desktop \
+  /usr/share/metainfo/org.example.mrwuzzel.metainfo.xml /usr/share/icons/hicolor/256x256/apps/mrwuzzel.png; do
+  dpkg -L mrwuzzel | grep -qx "$f" || fail "the package does not install $f"
+done
+echo "check-deb: installed, ran '$out', removed"
