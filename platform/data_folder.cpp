@@ -1,9 +1,13 @@
 // The data folder: where it is, and making it on first use.
 #include "platform/data_folder.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +19,15 @@ namespace {
 std::string ChosenFolder;
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// A folder for the user's eyes only.
+int MakeOneFolder(const std::string& path) {
+#ifdef _WIN32
+  return _mkdir(path.c_str());
+#else
+  return mkdir(path.c_str(), 0700);
+#endif
+}
 
 // "a/b//" → "a/b"; "/" stays "/".
 std::string WithoutTrailingSlashes(std::string path) {
@@ -28,10 +41,12 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::string HomeFolder(const char* home) {
   if (IsAbsolute(home)) return home;
+#ifndef _WIN32
   // No usable HOME (unset, empty or relative, as some service managers leave it): the
   // password database knows the user's home.
   if (const passwd* pw = getpwuid(getuid()); pw != nullptr && IsAbsolute(pw->pw_dir))
     return pw->pw_dir;
+#endif
   throw std::runtime_error(
       "no home folder: HOME is not an absolute path and the user has no home in the password "
       "database; choose a folder with --data-dir");
@@ -47,7 +62,7 @@ void MakeFolder(const std::string& folder) {
   if (IsFolder(folder)) return;
   for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
     const std::string part = folder.substr(0, end);
-    if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (!part.empty() && part.back() != '/' && MakeOneFolder(part) != 0 && errno != EEXIST) {
       const int code = errno;
       throw EInOutError(code, folder + ": the data folder cannot be made (" + part + ": " +
                                   IoErrorText(code) + ")");
