@@ -206,7 +206,10 @@ TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
   const DWORD attributes = GetFileAttributesW(Wide(FPath).c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) Raise(ERROR_ACCESS_DENIED, FPath, "write", kUnchanged);
+    // The read-only attribute is the user's protection; Wine under a user who may write
+    // anything would not enforce it, so it is looked at here.
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+      Raise(ERROR_ACCESS_DENIED, FPath, "write", kUnchanged);
     int probe = OpenFile(FPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          OPEN_EXISTING, TFileOp::Open);
     if (probe < 0) Raise(LastError(), FPath, "write", kUnchanged);
