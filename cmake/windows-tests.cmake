@@ -22,9 +22,10 @@ target_compile_options(wuzzel_test_support PUBLIC "SHELL:-include ${CMAKE_SOURCE
 # What cannot run on Windows: tests that fork, mount or change file modes, that read the
 # pictures with libpng or the fonts with FreeType; tests/win/ covers those concerns for
 # the Windows implementations.
-set(WIN_TEST_DIRS game help highscores menus presentation shell soak platform assets win)
+set(WIN_TEST_DIRS game help highscores menus presentation shell soak platform assets sim win)
 set(WIN_TEST_EXCLUDED
-  tests/platform/test_gdi.cpp tests/assets/test_pictures.cpp tests/highscores/test_faults.cpp)
+  tests/platform/test_gdi.cpp tests/assets/test_pictures.cpp tests/highscores/test_faults.cpp
+  tests/sim/sim_run.cpp tests/win/sim_run_win.cpp)
 enable_testing()
 set(WIN_TEST_TARGETS)
 foreach(name ${WIN_TEST_DIRS})
@@ -41,5 +42,10 @@ foreach(name ${WIN_TEST_DIRS})
   add_test(NAME win_${name} COMMAND test_${name})
   list(APPEND WIN_TEST_TARGETS test_${name})
 endforeach()
+# The scenario runner, run by the scenario tests from beside them.
+add_executable(mrwuzzel-sim ${CMAKE_SOURCE_DIR}/tools/sim/main.cpp ${CMAKE_SOURCE_DIR}/tools/sim/state_json.cpp)
+target_link_libraries(mrwuzzel-sim PRIVATE wuzzel_headless_game)
+target_sources(test_sim PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/sim_run_win.cpp)
+add_dependencies(test_sim mrwuzzel-sim)
 target_compile_options(test_soak PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/win/soak_compat.h")
 add_custom_target(win_tests DEPENDS ${WIN_TEST_TARGETS})
