@@ -47,5 +47,8 @@ add_executable(mrwuzzel-sim ${CMAKE_SOURCE_DIR}/tools/sim/main.cpp ${CMAKE_SOURC
 target_link_libraries(mrwuzzel-sim PRIVATE wuzzel_headless_game)
 target_sources(test_sim PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/sim_run_win.cpp)
 add_dependencies(test_sim mrwuzzel-sim)
+# The window system's own tests talk to it directly.
+target_link_libraries(test_win PRIVATE wuzzel_win32 user32)
+target_sources(test_win PRIVATE ${WIN_RC})  # the icon resource, as the program has it
 target_compile_options(test_soak PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/win/soak_compat.h")
 add_custom_target(win_tests DEPENDS ${WIN_TEST_TARGETS})

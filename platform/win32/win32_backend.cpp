@@ -33,6 +33,7 @@ class TWin32Backend : public TBackend {
   ~TWin32Backend() override {
     winsys::StopSound();
     winsys::CloseWindow();
+    winsys::FinishProcess();
   }
 
   uint64_t Now() override { return winsys::Ticks(); }

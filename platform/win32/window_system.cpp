@@ -204,6 +204,9 @@ HICON MakeIcon(const uint32_t* px, int w, int h, int size) {
 
 void PrepareProcess() {
   SetProcessDPIAware();
+  // Waits end on the system's timer interrupt, every 15.6 ms by default: a 24 ms tick
+  // would come every 31 ms. One millisecond, as long as the game runs.
+  timeBeginPeriod(1);
   // A program of the windows subsystem has no console of its own; started from one,
   // its messages belong there.
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
@@ -212,6 +215,8 @@ void PrepareProcess() {
     std::freopen("CONOUT$", "w", stdout);
   }
 }
+
+void FinishProcess() { timeEndPeriod(1); }
 
 bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int iconH, int x,
                 int y, int w, int h, std::string& why) {

@@ -21,6 +21,7 @@ struct TEvent {
 // Start-up of the process: one window pixel is one screen pixel whatever the desktop's
 // scale; messages go to the console where the program was started from one.
 void PrepareProcess();
+void FinishProcess();
 
 // The one window: a popup without a system frame, shown at once, or sized 0 high.
 // Icon pixels are 0x00RRGGBB, black transparent. Returns false with a reason.

@@ -74,16 +74,19 @@ for lives in 2 1 0; do
   POLL=0.2 wait_shows 20 "lives_$lives" lives_shows $lives || fail "the lives box does not go down to $lives"
 done
 
-# The name entry: the table with the new row at place 6, yellow (row y = 143 + 25 place).
+# The name entry: the table with the new row at place 6 (rows at y = 143 + 25 place): its
+# score and mode, and no name yet.
 sim_wait game
-entry_open() { (($(colour_count 3 293 637 22 ffff00) > 10)); }
-wait_shows 20 entry_open entry_open || fail "the name entry did not open with a yellow row 6"
+entry_open() { (($(colour_count 58 293 200 22 00ff00) == 0 && $(colour_count 440 293 200 22 ff00ff) > 20)); }
+wait_shows 20 entry_open entry_open || fail "the name entry did not open with an empty row 6"
+for i in 1 2 3 4 5 7 8 9 10; do
+  (($(colour_count 58 $((143 + 25 * i)) 200 22 00ff00) > 20)) || fail "row $i shows no green name"
+done
 score_shows 8 || fail "the score box does not show 8"
 cmp -s "$E2E_DIR/HIGHSCORE.DAT" "$E2E_DIR/before.dat" || fail "HIGHSCORE.DAT changed before the name was entered"
-before_name=$(colour_count 58 293 200 22 ffff00)
 timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 xdotool type --delay 80 Anna
-wait_shows 5 typed eval '(($(colour_count 58 293 200 22 ffff00) > before_name + 20))' || fail "the typed name does not show in row 6"
+wait_shows 5 typed eval '(($(colour_count 58 293 200 22 ffff00) > 20))' || fail "the typed name does not show in yellow in row 6"
 hold Return 0.2
 wait_for 5 bash -c "! cmp -s '$E2E_DIR/HIGHSCORE.DAT' '$E2E_DIR/before.dat'" || fail "Enter did not save HIGHSCORE.DAT"
 [[ $(stat -c %s "$E2E_DIR/HIGHSCORE.DAT") == 200 ]] || fail "HIGHSCORE.DAT is not 200 bytes"
