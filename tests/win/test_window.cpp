@@ -10,20 +10,31 @@
 #include "platform/win32/window_system.h"
 
 namespace {
+// One window for the suite: under Wine without a window manager, closing a window
+// waits up to two seconds for the X server.
 class WindowSystem : public testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     std::string why;
     const uint32_t icon[4] = {0, 0xFFFF00, 0xFFFF00, 0};
-    ASSERT_TRUE(winsys::OpenWindow("mr. Wuzzel", icon, 2, 2, 260, 152, 642, 460, why)) << why;
+    Opened = winsys::OpenWindow("mr. Wuzzel", icon, 2, 2, 260, 152, 642, 460, why);
+    Why = why;
+  }
+  static void TearDownTestSuite() { winsys::CloseWindow(); }
+  void SetUp() override {
+    ASSERT_TRUE(Opened) << Why;
     Window = FindWindowW(L"mrwuzzel.window", L"mr. Wuzzel");
     ASSERT_NE(Window, nullptr);
+    winsys::Restore();
+    winsys::SetBounds(260, 152, 642, 460);
     Drain();
   }
   void TearDown() override {
     winsys::SetTextInput(false);
-    winsys::CloseWindow();
+    if (GetCapture() == Window) ReleaseCapture();
   }
+  static inline bool Opened = false;
+  static inline std::string Why;
   std::deque<winsys::TEvent> Drain() {
     std::deque<winsys::TEvent> out;
     winsys::Pump(out);
