@@ -30,6 +30,21 @@ cmake --build build-win -j"$jobs" --target mrwuzzel win_tests
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs" --target mrwuzzel-sim
 
+echo "== Windows: one self-contained program"
+# Under 16 MB, and importing only Windows' own DLLs: no C++ runtime or thread library
+# beside it.
+exe=build-win/mrwuzzel.exe
+size=$(stat -c %s "$exe")
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')
+echo "mrwuzzel.exe: $size bytes, imports $dlls"
+foreign=$(tr ' ' '\n' <<<"$dlls" | grep -viE '^(kernel32|user32|gdi32|winmm|msvcrt|advapi32|shell32|ole32)\.dll$' | grep . || true)
+if ((size < 16 * 1024 * 1024)) && [[ -z $foreign ]]; then
+  passed=$((passed + 1))
+else
+  echo "mrwuzzel.exe: too large or importing ${foreign:-nothing foreign}" >&2
+  failed=$((failed + 1))
+fi
+
 echo "== Windows: a fresh Wine prefix"
 start=$(date +%s)
 wineboot -i >/dev/null 2>&1
