@@ -284,6 +284,17 @@ void MoveTo(HDC dc, int x, int y) {
   dc->PenY = y;
 }
 
+namespace {
+// floor((2 i minor + major - 1) / (2 major)) for 0 <= i, minor <= major < 2^33 in 64-bit
+// arithmetic, which is all that 32-bit targets have: i is split at bit 16 so that no
+// product overflows.
+long long MinorOffset(long long i, long long minor, long long major) {
+  const long long n = 2 * major, twoMinor = 2 * minor;
+  const long long a = (i >> 16) * twoMinor;
+  return (a / n << 16) + ((a % n << 16) + (i & 0xFFFF) * twoMinor + major - 1) / n;
+}
+}  // namespace
+
 void LineTo(HDC dc, int x, int y) {
   if (!dc) return;
   const int x0 = dc->PenX, y0 = dc->PenY;
@@ -331,7 +342,7 @@ void LineTo(HDC dc, int x, int y) {
   hi = std::min(hi, steps);
   TRect box{};
   for (long long i = lo; i < hi; ++i) {
-    const long long off = (long long)((__int128(2) * i * minor + major - 1) / (__int128(2) * major));
+    const long long off = MinorOffset(i, minor, major);
     const long long m = m0 + mStep * i, n = n0 + nStep * off;
     if (n < 0 || n >= nLimit) continue;
     const int px = int(xMajor ? m : n), py = int(xMajor ? n : m);

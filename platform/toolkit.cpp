@@ -1,14 +1,13 @@
 // The toolkit on top of a backend: event dispatch, timers, the form and its parts.
 #include "platform/toolkit.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "platform/backend.h"
 #include "platform/cp1252.h"
+#include "platform/picture_decode.h"
 
 TApplication Application;
 
@@ -69,24 +68,9 @@ int Random(int n) {
 
 void TImage::DecodePicture() {
   if (PictureData.empty()) throw std::runtime_error("picture " + Name + " holds no data");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, PictureData.data(), PictureData.size()))
-    throw std::runtime_error("picture " + Name + " cannot be decoded: " + image.message);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  png_color black{0, 0, 0};
-  if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
-    std::string why = image.message;
-    png_image_free(&image);
+  std::string why;
+  if (!DecodePictureData(PictureData, Bitmap, why))
     throw std::runtime_error("picture " + Name + " cannot be decoded: " + why);
-  }
-  Bitmap.SetSize(int(image.width), int(image.height));
-  const uint8_t* p = rgb.data();
-  for (uint32_t& px : Bitmap.Pixels) {
-    px = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    p += 3;
-  }
   Bitmap.Clean();
 }
 

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick openbox
   clang libclang-rt-14-dev
   appstream desktop-file-utils dpkg-dev groff-base man-db
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -63,6 +63,12 @@ rc=0
   ctest -j"$jobs" --output-on-failure --timeout 900 -LE "e2e|layers|packaging") | tee "$logs/ctest-asan.txt" || rc=$?
 count_ctest "$logs/ctest-asan.txt" "$rc"
 
+echo "== Windows: cross build, tests under Wine"  # counted from "wine-tests: P passed, F failed, S skipped"
+rc=0; bash tools/win/run-wine-tests.sh 2>&1 | tee "$logs/wine.txt" || rc=$?
+read -r p f s < <(sed -n 's/^wine-tests: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p' "$logs/wine.txt") || true
+passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
+((rc == 0 || ${f:-0} > 0)) || failed=$((failed + 1))
+
 echo "== fuzz smoke (libFuzzer, 60 s per target)"
 # Each target counts as one test: "fuzz-smoke: T ok, ..." or "fuzz-smoke: T FAILED ...".
 rc=0

@@ -1,0 +1,154 @@
+// The Windows backend: the toolkit's seam (platform/backend.h) on the window system of
+// window_system.h. The toolkit drains PollEvent, runs what is due and then sleeps in
+// WaitEvent until the next timer deadline, in MsgWaitForMultipleObjectsEx: the idle game
+// costs next to nothing. Keys are not events here: the game polls them.
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+
+#include "platform/backend.h"
+#include "platform/backends.h"
+#include "platform/cp1252.h"
+#include "platform/win32/window_system.h"
+
+namespace {
+
+// Error messages may come as UTF-8 (file names, system messages) or as 1252 text.
+bool IsValidUtf8(const std::string& s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char b = s[i];
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += len;
+  }
+  return true;
+}
+
+class TWin32Backend : public TBackend {
+ public:
+  TWin32Backend() { winsys::PrepareProcess(); }
+  ~TWin32Backend() override {
+    winsys::StopSound();
+    winsys::CloseWindow();
+    winsys::FinishProcess();
+  }
+
+  uint64_t Now() override { return winsys::Ticks(); }
+  uint64_t RandomSeed() override { return winsys::RandomSeed(); }
+  bool KeyDown(int vk) override { return winsys::KeyDown(vk); }
+  TPoint CursorPos() override {
+    TPoint p;
+    winsys::CursorPos(p.X, p.Y);
+    return p;
+  }
+
+  bool PollEvent(TBackendEvent& e) override {
+    if (FPending.empty()) winsys::Pump(FPending);
+    while (!FPending.empty()) {
+      winsys::TEvent w = std::move(FPending.front());
+      FPending.pop_front();
+      if (Translate(w, e)) return true;
+    }
+    return false;
+  }
+
+  void WaitEvent(uint64_t deadline) override {
+    while (FPending.empty()) {
+      uint64_t now = Now();
+      if (now >= deadline) return;
+      uint64_t left = deadline - now;
+      winsys::Wait(uint32_t(std::min<uint64_t>(left, 0x7FFFFFFF)));
+      winsys::Pump(FPending);
+    }
+  }
+
+  void Sleep(uint32_t ms) override { winsys::SleepMs(ms); }
+
+  void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
+                  int h) override {
+    FCaption = Utf8FromCp1252(caption);
+    const bool iconOk = icon.Width > 0 && icon.Height > 0 &&
+                        icon.Pixels.size() >= size_t(icon.Width) * size_t(icon.Height);
+    std::string why;
+    if (!winsys::OpenWindow(FCaption, iconOk ? icon.Pixels.data() : nullptr, icon.Width,
+                            icon.Height, x, y, w, h, why))
+      throw std::runtime_error(why);
+    FCollapsed = h <= 0;
+    FHeight = h;
+    winsys::SetTextInput(FTextInput);
+  }
+
+  void SetBounds(int x, int y, int w, int h) override {
+    winsys::SetBounds(x, y, w, h);
+    const bool collapsed = h <= 0;
+    if (FCollapsed && !collapsed) {
+      // Back from 0 pixels: the system asks for a repaint too, but ours must not hang on it.
+      winsys::TEvent e;
+      e.Kind = winsys::TEvent::Expose;
+      FPending.push_back(e);
+    }
+    FCollapsed = collapsed;
+    FHeight = h;
+  }
+
+  void Minimize() override { winsys::Minimize(); }
+  void Restore() override { winsys::Restore(); }
+  bool HasFocus() override { return !FCollapsed && winsys::Focused(); }
+
+  void Present(const TSurface& form, const TRect& r) override {
+    if (FCollapsed || form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return;
+    int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
+    int x1 = std::min(r.X + r.W, form.Width), y1 = std::min(r.Y + r.H, form.Height);
+    if (x1 <= x0 || y1 <= y0) return;
+    winsys::Present(form.Pixels.data(), form.Width, form.Height, x0, y0, x1 - x0, y1 - y0);
+  }
+
+  void SetTextInput(bool on) override {
+    FTextInput = on;
+    winsys::SetTextInput(on);
+  }
+
+  void PlayWave(const uint8_t* wav, size_t size) override { winsys::PlayWave(wav, size); }
+  void StopSound() override { winsys::StopSound(); }
+
+  void ShowError(const std::string& message) override {
+    winsys::ShowError(IsValidUtf8(message) ? message : Utf8FromCp1252(message),
+                      FCaption.empty() ? "mr. Wuzzel" : FCaption);
+  }
+
+ private:
+  std::deque<winsys::TEvent> FPending;
+  std::string FCaption;
+  bool FCollapsed = false, FTextInput = false;
+  int FHeight = 0;
+
+  static bool Translate(const winsys::TEvent& w, TBackendEvent& e) {
+    e = {};
+    e.X = w.X;
+    e.Y = w.Y;
+    e.Button = w.Button == 1 ? mbRight : w.Button == 2 ? mbMiddle : mbLeft;
+    switch (w.Kind) {
+      case winsys::TEvent::MouseDown: e.Kind = TBackendEvent::MouseDown; break;
+      case winsys::TEvent::MouseUp: e.Kind = TBackendEvent::MouseUp; break;
+      case winsys::TEvent::Typed:
+        e.Kind = TBackendEvent::TextInput;
+        e.Text = w.Text;
+        break;
+      case winsys::TEvent::Backspace: e.Kind = TBackendEvent::Backspace; break;
+      case winsys::TEvent::Expose: e.Kind = TBackendEvent::Expose; break;
+      case winsys::TEvent::Close: e.Kind = TBackendEvent::CloseRequest; break;
+      case winsys::TEvent::Minimized: e.Kind = TBackendEvent::Minimized; break;
+      case winsys::TEvent::Restored: e.Kind = TBackendEvent::Restored; break;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+// The name the program's start-up asks for; on Windows it is the native backend, chosen
+// at link time as the SDL one is on Linux.
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions&) { return std::make_unique<TWin32Backend>(); }

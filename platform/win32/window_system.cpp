@@ -1,0 +1,382 @@
+// The Windows window system: one popup window and its messages, GetAsyncKeyState,
+// GetCursorPos, GetTickCount64, PlaySound from memory and message boxes.
+#include "platform/win32/window_system.h"
+
+#include <windows.h>
+#include <windowsx.h>
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace winsys {
+namespace {
+
+constexpr UINT kShowPendingError = WM_APP + 1;
+constexpr const wchar_t* kClassName = L"mrwuzzel.window";
+
+struct TState {
+  HWND Window = nullptr;
+  HICON BigIcon = nullptr, SmallIcon = nullptr;
+  std::deque<TEvent>* Out = nullptr;  // while Pump dispatches
+  std::deque<TEvent> Early;           // messages sent outside Pump (SetWindowPos, ...)
+  unsigned Buttons = 0;               // held mouse buttons, for the capture
+  bool TextInput = false;
+  bool WasMinimized = false;
+  bool ShowingError = false;
+  wchar_t HighSurrogate = 0;
+  std::wstring PendingError, PendingCaption;
+} S;
+
+std::wstring Wide(const std::string& utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring w(size_t(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xF0 | (c >> 18));
+    s += char(0x80 | ((c >> 12) & 0x3F));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+TEvent Of(TEvent::TKind kind) {
+  TEvent e;
+  e.Kind = kind;
+  return e;
+}
+
+void Push(TEvent e) {
+  std::deque<TEvent>& q = S.Out ? *S.Out : S.Early;
+  // Back-to-back repaints or close requests mean one.
+  if (!q.empty() && q.back().Kind == e.Kind && (e.Kind == TEvent::Expose || e.Kind == TEvent::Close))
+    return;
+  q.push_back(std::move(e));
+}
+
+void Mouse(TEvent::TKind kind, int button, LPARAM lp) {
+  TEvent e;
+  e.Kind = kind;
+  e.Button = button;
+  e.X = GET_X_LPARAM(lp);  // signed: outside the window while captured
+  e.Y = GET_Y_LPARAM(lp);
+  const unsigned bit = 1u << button;
+  if (kind == TEvent::MouseDown) {
+    // The release must come to us even outside the window.
+    if (S.Buttons == 0) SetCapture(S.Window);
+    S.Buttons |= bit;
+  } else {
+    S.Buttons &= ~bit;
+    if (S.Buttons == 0 && GetCapture() == S.Window) ReleaseCapture();
+  }
+  Push(std::move(e));
+}
+
+void ShowBox(const std::wstring& text, const std::wstring& caption) {
+  if (S.ShowingError) return;
+  S.ShowingError = true;
+  MessageBoxW(S.Window, text.c_str(), caption.empty() ? L"Error" : caption.c_str(),
+              MB_OK | MB_ICONERROR | (S.Window ? 0 : MB_TASKMODAL));
+  S.ShowingError = false;
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      Push(Of(TEvent::Expose));
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the repaint covers every pixel
+    case WM_CLOSE:
+      Push(Of(TEvent::Close));
+      return 0;  // the program answers the request; the window stays until it quits
+    case WM_SIZE:
+      if (wp == SIZE_MINIMIZED) {
+        if (!S.WasMinimized) Push(Of(TEvent::Minimized));
+        S.WasMinimized = true;
+      } else if (S.WasMinimized && (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED)) {
+        S.WasMinimized = false;
+        Push(Of(TEvent::Restored));
+      }
+      return 0;
+    case WM_LBUTTONDOWN: Mouse(TEvent::MouseDown, 0, lp); return 0;
+    case WM_RBUTTONDOWN: Mouse(TEvent::MouseDown, 1, lp); return 0;
+    case WM_MBUTTONDOWN: Mouse(TEvent::MouseDown, 2, lp); return 0;
+    case WM_LBUTTONUP: Mouse(TEvent::MouseUp, 0, lp); return 0;
+    case WM_RBUTTONUP: Mouse(TEvent::MouseUp, 1, lp); return 0;
+    case WM_MBUTTONUP: Mouse(TEvent::MouseUp, 2, lp); return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lp) != hwnd) S.Buttons = 0;
+      return 0;
+    case WM_CHAR: {
+      if (!S.TextInput) return 0;
+      const wchar_t u = wchar_t(wp);
+      if (u == 0x08) {
+        Push(Of(TEvent::Backspace));
+        return 0;
+      }
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        S.HighSurrogate = u;
+        return 0;
+      }
+      char32_t c = u;
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        if (!S.HighSurrogate) return 0;
+        c = 0x10000 + ((char32_t(S.HighSurrogate) - 0xD800) << 10) + (u - 0xDC00);
+      }
+      S.HighSurrogate = 0;
+      if (c < 0x20 || c == 0x7F) return 0;  // Return, Escape, Tab: keys, not text
+      TEvent e;
+      e.Kind = TEvent::Typed;
+      e.Text = Utf8(c);  // the toolkit refuses what Windows-1252 cannot hold
+      Push(std::move(e));
+      return 0;
+    }
+    case kShowPendingError: {
+      std::wstring text, caption;
+      text.swap(S.PendingError);
+      caption.swap(S.PendingCaption);
+      if (!text.empty()) ShowBox(text, caption);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+HICON MakeIcon(const uint32_t* px, int w, int h, int size) {
+  if (!px || w <= 0 || h <= 0) return nullptr;
+  BITMAPV5HEADER bh{};
+  bh.bV5Size = sizeof(bh);
+  bh.bV5Width = size;
+  bh.bV5Height = -size;
+  bh.bV5Planes = 1;
+  bh.bV5BitCount = 32;
+  bh.bV5Compression = BI_BITFIELDS;
+  bh.bV5RedMask = 0x00FF0000;
+  bh.bV5GreenMask = 0x0000FF00;
+  bh.bV5BlueMask = 0x000000FF;
+  bh.bV5AlphaMask = 0xFF000000;
+  HDC screen = GetDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bh), DIB_RGB_COLORS,
+                                    &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  auto* dst = static_cast<uint32_t*>(bits);
+  // Nearest neighbour to the icon size; black is the background and stays transparent.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      uint32_t p = px[size_t(y * h / size) * size_t(w) + size_t(x * w / size)] & 0xFFFFFFu;
+      dst[y * size + x] = p ? (0xFF000000u | p) : 0;
+    }
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ICONINFO ii{};
+  ii.fIcon = TRUE;
+  ii.hbmColor = colour;
+  ii.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  return icon;
+}
+}  // namespace
+
+void PrepareProcess() {
+  SetProcessDPIAware();
+  // Waits end on the system's timer interrupt, every 15.6 ms by default: a 24 ms tick
+  // would come every 31 ms. One millisecond, as long as the game runs.
+  timeBeginPeriod(1);
+  // A program of the windows subsystem has no console of its own; started from one,
+  // its messages belong there.
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if ((err == nullptr || err == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    std::freopen("CONOUT$", "w", stderr);
+    std::freopen("CONOUT$", "w", stdout);
+  }
+}
+
+void FinishProcess() { timeEndPeriod(1); }
+
+bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int iconH, int x,
+                int y, int w, int h, std::string& why) {
+  CloseWindow();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = 0;  // no CS_DBLCLKS: a double click is two clicks to the game
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // the .exe's own icon
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc)) {
+      why = "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
+      return false;
+    }
+    registered = true;
+  }
+  // A popup: the program draws its own title bar. The system menu and minimise box let
+  // the task bar minimise and restore it.
+  S.Window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, Wide(caption).c_str(),
+                             WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y, w, h < 0 ? 0 : h,
+                             nullptr, nullptr, instance, nullptr);
+  if (!S.Window) {
+    why = "cannot open the window (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  S.BigIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXICON));
+  S.SmallIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXSMICON));
+  if (S.BigIcon) SendMessageW(S.Window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(S.BigIcon));
+  if (S.SmallIcon) SendMessageW(S.Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(S.SmallIcon));
+  ShowWindow(S.Window, SW_SHOWNORMAL);
+  SetForegroundWindow(S.Window);
+  if (!S.PendingError.empty()) PostMessageW(S.Window, kShowPendingError, 0, 0);
+  return true;
+}
+
+void CloseWindow() {
+  if (S.Window) DestroyWindow(S.Window);
+  S.Window = nullptr;
+  if (S.BigIcon) DestroyIcon(S.BigIcon);
+  if (S.SmallIcon) DestroyIcon(S.SmallIcon);
+  S.BigIcon = S.SmallIcon = nullptr;
+  S.Buttons = 0;
+  S.WasMinimized = false;
+}
+
+void SetBounds(int x, int y, int w, int h) {
+  if (!S.Window) return;
+  RECT r{};
+  GetWindowRect(S.Window, &r);
+  const bool moved = r.left != x || r.top != y;
+  const bool sized = r.right - r.left != w || r.bottom - r.top != h;
+  if (!moved && !sized) return;
+  // Height 0 is a real window 0 pixels high: nothing of it shows, it keeps its place.
+  SetWindowPos(S.Window, nullptr, x, y, w, h < 0 ? 0 : h,
+               SWP_NOZORDER | SWP_NOACTIVATE | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE));
+}
+
+void Minimize() {
+  if (S.Window) ShowWindow(S.Window, SW_MINIMIZE);
+}
+
+void Restore() {
+  if (S.Window && IsIconic(S.Window)) ShowWindow(S.Window, SW_RESTORE);
+}
+
+bool Minimized() { return S.Window && IsIconic(S.Window); }
+
+bool Focused() { return S.Window && GetForegroundWindow() == S.Window && !IsIconic(S.Window); }
+
+void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h) {
+  if (!S.Window || w <= 0 || h <= 0 || y < 0 || y + h > height) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = stride;
+  info.bmiHeader.biHeight = -h;  // top-down: exactly the rows of the rectangle
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;  // 0x00RRGGBB words are BGRX bytes
+  HDC dc = GetDC(S.Window);
+  if (!dc) return;
+  SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, 0, 0, UINT(h),
+                    pixels + size_t(y) * size_t(stride), &info, DIB_RGB_COLORS);
+  ReleaseDC(S.Window, dc);
+}
+
+void SetTextInput(bool on) {
+  S.TextInput = on;
+  S.HighSurrogate = 0;
+}
+
+void Pump(std::deque<TEvent>& out) {
+  while (!S.Early.empty()) {
+    out.push_back(std::move(S.Early.front()));
+    S.Early.pop_front();
+  }
+  S.Out = &out;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      Push(Of(TEvent::Close));
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  S.Out = nullptr;
+}
+
+void Wait(uint32_t ms) {
+  // Wakes for any message, also one that came in before the wait began.
+  MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void SleepMs(uint32_t ms) { ::Sleep(ms); }
+
+uint64_t Ticks() { return GetTickCount64(); }
+
+uint64_t RandomSeed() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  FILETIME ft{};
+  GetSystemTimeAsFileTime(&ft);
+  return (uint64_t(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) ^ uint64_t(counter.QuadPart) ^
+         (uint64_t(GetCurrentProcessId()) << 48);
+}
+
+bool KeyDown(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+void CursorPos(int& x, int& y) {
+  POINT p{};
+  ::GetCursorPos(&p);
+  x = p.x;
+  y = p.y;
+}
+
+void PlayWave(const uint8_t* wav, size_t size) {
+  if (!wav || size == 0) return;
+  // No device: PlaySound fails quietly, and the game goes on in silence.
+  PlaySoundA(reinterpret_cast<LPCSTR>(wav), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+}
+
+void StopSound() { PlaySoundA(nullptr, nullptr, 0); }
+
+void ShowError(const std::string& utf8, const std::string& caption) {
+  if (std::getenv("MRWUZZEL_NO_MESSAGE_BOX")) return;  // unattended runs: stderr only
+  if (S.ShowingError) return;
+  if (!S.Window) {
+    // Start-up must not wait for a box before the window exists: it comes after.
+    if (S.PendingError.empty()) {
+      S.PendingError = Wide(utf8);
+      S.PendingCaption = Wide(caption);
+    }
+    return;
+  }
+  ShowBox(Wide(utf8), Wide(caption));
+}
+
+}  // namespace winsys

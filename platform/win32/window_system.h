@@ -1,0 +1,59 @@
+// The Windows window system behind a narrow interface without windows.h (whose HDC,
+// RGB, GetTickCount and friends would collide with our drawing layer's names): the one
+// window, its messages, keys, cursor, clock, sound and message boxes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace winsys {
+
+struct TEvent {
+  enum TKind { MouseDown, MouseUp, Typed, Backspace, Expose, Close, Minimized, Restored };
+  TKind Kind = Expose;
+  int X = 0, Y = 0;
+  int Button = 0;    // 0 left, 1 right, 2 middle
+  std::string Text;  // UTF-8
+};
+
+// Start-up of the process: one window pixel is one screen pixel whatever the desktop's
+// scale; messages go to the console where the program was started from one.
+void PrepareProcess();
+void FinishProcess();
+
+// The one window: a popup without a system frame, shown at once, or sized 0 high.
+// Icon pixels are 0x00RRGGBB, black transparent. Returns false with a reason.
+bool OpenWindow(const std::string& captionUtf8, const uint32_t* icon, int iconW, int iconH, int x,
+                int y, int w, int h, std::string& why);
+void CloseWindow();
+void SetBounds(int x, int y, int w, int h);
+void Minimize();
+void Restore();
+bool Minimized();
+bool Focused();
+// Shows the rectangle (x, y, w, h) of a top-down 0x00RRGGBB picture of width stride.
+void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h);
+void SetTextInput(bool on);
+
+// Runs the window's messages and hands over what they meant.
+void Pump(std::deque<TEvent>& out);
+// Sleeps until a message arrives or ms milliseconds passed.
+void Wait(uint32_t ms);
+void SleepMs(uint32_t ms);
+
+uint64_t Ticks();
+uint64_t RandomSeed();
+bool KeyDown(int vk);
+void CursorPos(int& x, int& y);
+
+// One voice: a new sound cuts the playing one. The bytes must stay valid while it plays.
+void PlayWave(const uint8_t* wav, size_t size);
+void StopSound();
+
+// A message box owned by the window; when the window does not exist yet, it comes
+// right after the window opens. Never two at once.
+void ShowError(const std::string& utf8, const std::string& captionUtf8);
+
+}  // namespace winsys

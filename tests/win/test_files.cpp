@@ -1,0 +1,145 @@
+// The Windows record files: atomic replacement, errors that name the file and give the
+// system's reason, the protection of a file we may not write, and the cleanup of what
+// killed saves leave behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class WindowsFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = fs::temp_directory_path() /
+             ("mrwuzzel-files-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    Path = (Folder / "HIGHSCORE.DAT").string();
+  }
+  void TearDown() override {
+    FileFault = {};
+    std::error_code ec;
+    if (fs::exists(Path, ec)) fs::permissions(Path, fs::perms::owner_all, ec);
+    fs::remove_all(Folder, ec);
+  }
+  void Put(const std::string& bytes) { std::ofstream(Path, std::ios::binary) << bytes; }
+  std::string Get() {
+    std::ifstream in(Path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(Folder)) n.push_back(e.path().filename().string());
+    return n;
+  }
+  void Save(const std::string& records) {
+    TRecordReplacement r(Path, 4);
+    for (size_t i = 0; i + 4 <= records.size(); i += 4) r.Write(records.data() + i);
+    r.Commit();
+  }
+  fs::path Folder;
+  std::string Path;
+};
+
+TEST_F(WindowsFiles, ASaveReplacesTheFileAndLeavesNothingBeside) {
+  Put("old!");
+  Save("abcdefgh");
+  EXPECT_EQ(Get(), "abcdefgh");
+  EXPECT_EQ(Names(), std::vector<std::string>{"HIGHSCORE.DAT"});
+  TRecordReader r(Path, 4);
+  char rec[4];
+  r.Read(rec);
+  EXPECT_EQ(std::string(rec, 4), "abcd");
+  r.Read(rec);
+  try {
+    r.Read(rec);
+    FAIL() << "read past the end";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Code, kReadPastEnd);
+  }
+  r.Close();
+}
+
+TEST_F(WindowsFiles, AMissingFileReadsAsENOENTAndTheMessageNamesIt) {
+  try {
+    TRecordReader r(Path, 4);
+    FAIL() << "opened a file that is not there";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Code, ENOENT);
+    const std::string m = e.what();
+    EXPECT_NE(m.find(Path), std::string::npos) << m;
+    EXPECT_NE(m.find(IoErrorText(ENOENT)), std::string::npos) << m;
+    EXPECT_EQ(m.find("system error"), std::string::npos) << "no text from the system: " << m;
+  }
+  // A missing folder is no file either.
+  EXPECT_THROW(
+      {
+        try {
+          TRecordReader r((Folder / "nowhere" / "HIGHSCORE.DAT").string(), 4);
+        } catch (const EInOutError& e) {
+          EXPECT_EQ(e.Code, ENOENT);
+          throw;
+        }
+      },
+      EInOutError);
+}
+
+TEST_F(WindowsFiles, AReadOnlyFileIsNeverReplaced) {
+  Put("keep");
+  fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  try {
+    TRecordReplacement r(Path, 4);
+    FAIL() << "a read-only file was opened for replacing";
+  } catch (const EInOutError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find(Path), std::string::npos) << m;
+    EXPECT_NE(m.find("left as it was"), std::string::npos) << m;
+  }
+  EXPECT_EQ(Get(), "keep");
+  EXPECT_EQ(Names(), std::vector<std::string>{"HIGHSCORE.DAT"});
+}
+
+TEST_F(WindowsFiles, EveryFailingStepLeavesTheFileAsItWasAndNoLeftover) {
+  constexpr int kDiskFull = 112;  // ERROR_DISK_FULL
+  for (TFileOp op : {TFileOp::Create, TFileOp::Write, TFileOp::Sync, TFileOp::Close, TFileOp::Rename}) {
+    SCOPED_TRACE(int(op));
+    Put("keep");
+    FileFault = {op, 1, kDiskFull};
+    try {
+      Save("abcdefgh");
+      FAIL() << "the save went through";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Code, kDiskFull);
+      const std::string m = e.what();
+      EXPECT_NE(m.find(Path), std::string::npos) << m;
+      EXPECT_NE(m.find(IoErrorText(kDiskFull)), std::string::npos) << m;
+      EXPECT_FALSE(IoErrorText(kDiskFull).empty());
+    }
+    EXPECT_EQ(Get(), "keep");
+    EXPECT_EQ(Names(), std::vector<std::string>{"HIGHSCORE.DAT"});
+    FileFault = {};
+  }
+}
+
+TEST_F(WindowsFiles, LeftoversOfProcessesThatAreGoneAreRemovedOursAreKept) {
+  Put("keep");
+  const std::string gone = Path + ".new-4000000000-0";  // no process has such an id
+  std::ofstream(gone) << "half";
+  std::ofstream(Path + ".new-x-0") << "not ours";  // not a leftover of a save
+  Save("abcd");
+  EXPECT_EQ(Get(), "abcd");
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(Path + ".new-x-0"));
+}
+}  // namespace
