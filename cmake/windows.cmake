@@ -83,9 +83,13 @@ add_custom_command(
 
 # The .exe's own icon, for Explorer and the task bar.
 set(WIN_ICON ${WIN_GENERATED}/mrwuzzel.ico)
+set(WIN_ICON_SIZES)
+foreach(size 16 32 48 256)
+  list(APPEND WIN_ICON_SIZES ${CMAKE_SOURCE_DIR}/packaging/icons/mrwuzzel-${size}.png)
+endforeach()
 add_custom_command(OUTPUT ${WIN_ICON}
-  COMMAND ${HOST_WIN_ASSETS} ico ${CMAKE_SOURCE_DIR}/packaging/mrwuzzel.png ${WIN_ICON}
-  DEPENDS host_tools ${HOST_WIN_ASSETS} ${CMAKE_SOURCE_DIR}/packaging/mrwuzzel.png
+  COMMAND ${HOST_WIN_ASSETS} ico ${WIN_ICON} ${WIN_ICON_SIZES}
+  DEPENDS host_tools ${HOST_WIN_ASSETS} ${WIN_ICON_SIZES}
   VERBATIM)
 set(WIN_RC ${WIN_GENERATED}/mrwuzzel.rc)
 file(WRITE ${WIN_RC}.in "1 ICON \"@WIN_ICON@\"\n")
@@ -127,6 +131,7 @@ wuzzel_floor(menus wuzzel_presentation)
 wuzzel_floor(highscores wuzzel_presentation)
 wuzzel_floor(help wuzzel_presentation)
 wuzzel_floor(shell wuzzel_game wuzzel_menus wuzzel_highscores wuzzel_help)
+target_compile_definitions(wuzzel_shell PRIVATE MRWUZZEL_VERSION="${PROJECT_VERSION}")
 
 # WIN32: the windows subsystem, no console window of its own; main() stays the entry.
 add_executable(mrwuzzel WIN32 ${CMAKE_SOURCE_DIR}/shell/main.cpp ${WIN_RC})

@@ -3,7 +3,7 @@
 //   win_assets pixels IN.png OUT   the picture as decoded pixels (see platform/win32/
 //                                  picture_decode.cpp): "MWPX", width, height (32-bit
 //                                  little-endian), then the rows of R, G, B bytes
-//   win_assets ico IN.png OUT.ico  an icon file with the picture as one 32-bit image
+//   win_assets ico OUT.ico IN.png...  an icon file with each picture as one 32-bit image
 //
 // Decoding here with the same libpng and the same settings as the Linux build gives
 // the Windows build exactly the Linux build's pixels.
@@ -59,12 +59,12 @@ std::string Pixels(const std::string& in) {
   return out;
 }
 
-std::string Icon(const std::string& in) {
-  TPicture p = Decode(in, PNG_FORMAT_BGRA);
+// One image of an icon file: a bitmap header, the rows bottom-up, then the 1-bit mask
+// (all opaque: the alpha channel decides), each mask row padded to 32 bits.
+std::string IconImage(const std::string& in, TPicture& p) {
+  p = Decode(in, PNG_FORMAT_BGRA);
   if (p.Width == 0 || p.Width > 256 || p.Height == 0 || p.Height > 256)
     throw std::runtime_error(in + ": an icon is 1 to 256 pixels wide and high");
-  // The image: a bitmap header, the rows bottom-up, then the 1-bit mask (all opaque:
-  // the alpha channel decides), each mask row padded to 32 bits.
   const uint32_t maskRow = ((p.Width + 31) / 32) * 4;
   std::string image;
   Put32(image, 40);
@@ -76,39 +76,53 @@ std::string Icon(const std::string& in) {
   for (uint32_t y = p.Height; y-- > 0;)
     image.append(reinterpret_cast<const char*>(p.Bytes.data()) + size_t(y) * p.Width * 4, p.Width * 4);
   image.append(size_t(maskRow) * p.Height, '\0');
+  return image;
+}
 
-  std::string out;
-  Put16(out, 0);
-  Put16(out, 1);  // an icon
-  Put16(out, 1);  // one image
-  out.push_back(char(p.Width == 256 ? 0 : p.Width));
-  out.push_back(char(p.Height == 256 ? 0 : p.Height));
-  out.push_back(0);  // no palette
-  out.push_back(0);
-  Put16(out, 1);   // planes
-  Put16(out, 32);  // bits per pixel
-  Put32(out, uint32_t(image.size()));
-  Put32(out, 6 + 16);
-  return out + image;
+// An icon file with one 32-bit image per picture: each picture is drawn at its own
+// size, so Explorer and the task bar pick the one that fits instead of shrinking one.
+std::string Icon(const std::vector<std::string>& ins) {
+  std::string directory, images;
+  Put16(directory, 0);
+  Put16(directory, 1);  // an icon
+  Put16(directory, uint16_t(ins.size()));
+  const uint32_t firstImage = uint32_t(6 + 16 * ins.size());
+  for (const std::string& in : ins) {
+    TPicture p;
+    const std::string image = IconImage(in, p);
+    directory.push_back(char(p.Width == 256 ? 0 : p.Width));
+    directory.push_back(char(p.Height == 256 ? 0 : p.Height));
+    directory.push_back(0);  // no palette
+    directory.push_back(0);
+    Put16(directory, 1);   // planes
+    Put16(directory, 32);  // bits per pixel
+    Put32(directory, uint32_t(image.size()));
+    Put32(directory, firstImage + uint32_t(images.size()));
+    images += image;
+  }
+  return directory + images;
 }
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (argc != 4) {
-    std::cerr << "usage: win_assets pixels|ico IN.png OUT\n";
+  if (argc < 4 || (std::string(argv[1]) != "ico" && argc != 4)) {
+    std::cerr << "usage: win_assets pixels IN.png OUT | win_assets ico OUT.ico IN.png...\n";
     return 2;
   }
   const std::string mode = argv[1];
-  std::string data;
-  if (mode == "pixels")
+  std::string data, outPath;
+  if (mode == "pixels") {
     data = Pixels(argv[2]);
-  else if (mode == "ico")
-    data = Icon(argv[2]);
-  else
+    outPath = argv[3];
+  } else if (mode == "ico") {
+    data = Icon(std::vector<std::string>(argv + 3, argv + argc));
+    outPath = argv[2];
+  } else {
     throw std::runtime_error("unknown mode " + mode);
-  std::ofstream out(argv[3], std::ios::binary);
+  }
+  std::ofstream out(outPath, std::ios::binary);
   if (!out.write(data.data(), std::streamsize(data.size())) || !out.flush())
-    throw std::runtime_error(std::string("cannot write ") + argv[3]);
+    throw std::runtime_error("cannot write " + outPath);
   return 0;
 } catch (const std::exception& e) {
   std::cerr << "win_assets: " << e.what() << "\n";
