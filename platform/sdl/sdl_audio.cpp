@@ -72,7 +72,11 @@ void TSdlAudio::BringUp() {
   QuietAlsa();
   // The caller may have brought the subsystem up already (then this only counts).
   bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // A device is opened once to learn whether one works, and closed again until a sound
+  // asks for it.
   if (up && Open()) {
+    SDL_CloseAudioDevice(FDevice);
+    FDevice = 0;
     FReady = true;
     return;
   }
@@ -84,6 +88,10 @@ void TSdlAudio::BringUp() {
   SDL_AudioQuit();
   FReady = SDL_AudioInit("dummy") == 0 && Open();
   FFailed = !FReady;
+  if (FDevice != 0) {
+    SDL_CloseAudioDevice(FDevice);
+    FDevice = 0;
+  }
   // The one line about sound (ALSA's own are kept quiet above).
   if (!dummyAsked)
     std::fprintf(stderr, "mrwuzzel: no sound card can be used, sound is off (%s)\n", why.c_str());
