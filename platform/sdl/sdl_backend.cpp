@@ -67,17 +67,32 @@ void OnSignal(int sig) {
   errno = saved;
 }
 
+bool Watching[2] = {false, false};
+
 void WatchSignals() {
-  if (SignalPipe[0] >= 0 || pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   for (int i = 0; i < 2; ++i) {
+    if (Watching[i]) continue;
     struct sigaction old {};
     sigaction(kSignals[i], nullptr, &old);
     // Only where SDL put its handler: the default ends the process at once anyway.
-    if (old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN) continue;
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN) continue;
     SdlHandlers[i] = old;
     struct sigaction ours = old;
     ours.sa_handler = OnSignal;
     sigaction(kSignals[i], &ours, nullptr);
+    Watching[i] = true;
+  }
+}
+
+// SDL's own handlers back where they were, so SDL_Quit finds and removes them.
+void UnwatchSignals() {
+  for (int i = 0; i < 2; ++i) {
+    if (!Watching[i]) continue;
+    Watching[i] = false;
+    struct sigaction now {};
+    sigaction(kSignals[i], nullptr, &now);
+    if (now.sa_handler == OnSignal) sigaction(kSignals[i], &SdlHandlers[i], nullptr);
   }
 }
 
@@ -136,6 +151,7 @@ TSdlBackend::TSdlBackend() {
 }
 
 TSdlBackend::~TSdlBackend() {
+  UnwatchSignals();
   if (FWindow) SDL_DestroyWindow(FWindow);
 }
 
@@ -306,7 +322,7 @@ void TSdlBackend::Wait(uint64_t deadline, bool onInput, uint64_t serial) {
       if (close != UINT64_MAX) until = std::min(until, now + (close > SDL_GetTicks64() ? close - SDL_GetTicks64() : 0));
       uint64_t left = until - now;
       int timeout = left > (1u << 30) ? (1 << 30) : int(left);
-      if (FTextInput) timeout = std::min(timeout, 10);  // see TakeArrived
+      if (FTextInput) timeout = std::min(timeout, 24);  // see TakeArrived
       pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
       if (!X11HasQueuedEvents(FConnection.Display) && !FInput.HasQueued()) poll(fds, 3, timeout);
       TakeArrived();
