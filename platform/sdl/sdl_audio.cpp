@@ -64,6 +64,8 @@ void TSdlAudio::StartInBackground() {
   if (FStarter.joinable() || FReady || FFailed) return;
   FStarter = std::thread([this] {
     BringUp();
+    // SDL keeps per-thread data (its error text) that only its own threads free.
+    SDL_TLSCleanup();
     FStarted = true;
   });
 }
