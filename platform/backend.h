@@ -42,6 +42,20 @@ class TBackend {
   virtual bool PollEvent(TBackendEvent& e) = 0;
   // Sleeps until an event is pending or Now() >= deadline.
   virtual void WaitEvent(uint64_t deadline) = 0;
+
+  // Tick skipping: the toolkit may leave out timer ticks that cannot change anything
+  // unless input arrives, and sleep until input instead. A backend allows it only when
+  // it learns of every change of the keys and the cursor (InputSerial) and its wait
+  // wakes on them (WaitInput). The default refuses: every tick runs.
+  virtual bool TickSkippingAllowed() { return false; }
+  // Counts the changes of the keys, the cursor and the focus seen so far (or changes
+  // that may have happened unseen); any other input comes as an event anyway.
+  virtual uint64_t InputSerial() { return 0; }
+  // Like WaitEvent, but also returns once InputSerial() differs from serial.
+  virtual void WaitInput(uint64_t deadline, uint64_t serial) {
+    (void)serial;
+    WaitEvent(deadline);
+  }
   // Sleeps without taking events.
   virtual void Sleep(uint32_t ms) = 0;
 

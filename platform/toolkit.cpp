@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/backend.h"
@@ -226,6 +228,9 @@ void TApplication::Initialize(std::unique_ptr<TBackend> backend) {
   FBackend = std::move(backend);
   FTerminated = false;
   FMouseCapture = 0;
+  const char* skipping = std::getenv("MRWUZZEL_TICK_SKIPPING");
+  FTickSkipping = !(skipping && std::strcmp(skipping, "0") == 0);
+  FSkippedTicks = 0;
 }
 
 void TApplication::Shutdown() {
@@ -292,6 +297,8 @@ bool TApplication::DispatchPending() {
   TBackendEvent e;
   bool any = false;
   while (form && FBackend->PollEvent(e)) {
+    if (!any)
+      for (TTimer* t : FTimers) t->Settled = false;  // what the event did, a tick must see
     any = true;
     switch (e.Kind) {
       case TBackendEvent::MouseDown: {
@@ -348,23 +355,77 @@ bool TApplication::DispatchPending() {
   return any;
 }
 
+bool TApplication::Quiet(TTimer* t) {
+  if (!FTickSkipping || !t->Settled || !t->QuietState || !FBackend->TickSkippingAllowed())
+    return false;
+  TTickState now{};
+  return t->QuietState(now) && now == t->SettledState;
+}
+
 void TApplication::FireDueTimers() {
   for (TTimer* t : FTimers) {
     if (!t->Enabled || !t->OnTimer) continue;
     uint64_t now = FBackend->Now();
     if (now < t->NextDue) continue;
+    const uint64_t interval = std::max<uint32_t>(t->Interval, 1);
+    const uint64_t serial = FBackend->InputSerial();
+    if (serial == t->SettledSerial && Quiet(t)) {
+      // The same state and the same input as a tick that changed nothing: this one
+      // would not either. Left out, with every other one due by now.
+      uint64_t n = (now - t->NextDue) / interval + 1;
+      t->NextDue += n * interval;
+      FSkippedTicks += n;
+      continue;
+    }
+    TTickState before{};
+    const bool quietBefore = t->QuietState && t->QuietState(before);
     // One late tick, never a backlog: the next one is due an interval from now.
     t->NextDue += t->Interval;
     if (t->NextDue <= now) t->NextDue = now + t->Interval;
     Guard(t->OnTimer);
+    TTickState after{};
+    t->Settled = quietBefore && t->QuietState(after) && after == before;
+    t->SettledState = after;
+    t->SettledSerial = serial;
   }
 }
 
-uint64_t TApplication::NextTimerDue() const {
+uint64_t TApplication::NextTimerDue() {
   uint64_t due = UINT64_MAX;
-  for (const TTimer* t : FTimers)
-    if (t->Enabled && t->OnTimer) due = std::min(due, t->NextDue);
+  const uint64_t serial = FBackend->InputSerial();
+  for (TTimer* t : FTimers) {
+    t->Asleep = false;
+    if (!t->Enabled || !t->OnTimer) continue;
+    if (serial == t->SettledSerial && Quiet(t)) {
+      t->Asleep = true;
+      continue;
+    }
+    due = std::min(due, t->NextDue);
+  }
   return due;
+}
+
+void TApplication::Wait(uint64_t until) {
+  uint64_t due = std::min(until, NextTimerDue());
+  bool asleep = false;
+  for (TTimer* t : FTimers) asleep = asleep || t->Asleep;
+  if (!asleep) {
+    FBackend->WaitEvent(due);
+    return;
+  }
+  FBackend->WaitInput(due, FBackend->InputSerial());
+  // Every tick due before now fell while nothing happened: they were left out. The next
+  // one is the first on the grid at or after the moment the input or event came.
+  uint64_t now = FBackend->Now();
+  for (TTimer* t : FTimers) {
+    if (!t->Asleep) continue;
+    t->Asleep = false;
+    if (t->NextDue >= now) continue;
+    const uint64_t interval = std::max<uint32_t>(t->Interval, 1);
+    uint64_t n = (now - t->NextDue + interval - 1) / interval;
+    t->NextDue += n * interval;
+    FSkippedTicks += n;
+  }
 }
 
 namespace {
@@ -391,7 +452,7 @@ void TApplication::ProcessMessagesWait(uint32_t deadline) {
   uint64_t now = FBackend->Now();
   int32_t ahead = int32_t(deadline - uint32_t(now));
   uint64_t until = ahead > 0 ? now + uint64_t(ahead) : now;
-  FBackend->WaitEvent(std::min(until, NextTimerDue()));
+  Wait(until);
   ProcessMessages();
 }
 
@@ -399,7 +460,7 @@ void TApplication::Run() {
   while (FBackend && !FTerminated) {
     ProcessMessages();
     if (FTerminated) break;
-    FBackend->WaitEvent(NextTimerDue());
+    Wait(UINT64_MAX);
   }
 }
 
@@ -407,7 +468,7 @@ void TApplication::RunUntil(uint64_t t) {
   while (FBackend && !FTerminated && FBackend->Now() < t) {
     ProcessMessages();
     if (FTerminated) break;
-    FBackend->WaitEvent(std::min(t, NextTimerDue()));
+    Wait(t);
   }
   if (FBackend && !FTerminated) ProcessMessages();
 }

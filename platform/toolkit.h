@@ -7,6 +7,7 @@
 // the game cannot tell them apart.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -115,6 +116,9 @@ class TEdit : public TComponent {
   std::string FText;
 };
 
+// What a tick would read besides the input, packed; see TTimer::QuietState.
+using TTickState = std::array<uint64_t, 2>;
+
 // A periodic timer; its event runs on the one thread from the event pump, also nested
 // inside a handler that pumps. A tick that falls due while a handler runs is delivered
 // once, late, never as a backlog.
@@ -124,7 +128,20 @@ class TTimer : public TComponent {
   uint32_t Interval = 1000;
   bool Enabled = true;
   std::function<void()> OnTimer;
-  uint64_t NextDue = 0;  // on the backend's 64-bit clock; kept by the application
+  // Optional. True when a tick can change nothing unless input arrives (nothing moves
+  // on its own, no key it acts on is down); it then fills state with everything else
+  // the tick reads. A tick that found the same state before and after it ran, with no
+  // input and no event since, would do nothing again: the application leaves such
+  // ticks out and sleeps until input, and the next tick that runs falls on the same
+  // Interval grid as it would have (the first one at or after the input).
+  std::function<bool(TTickState& state)> QuietState;
+
+  // Kept by the application.
+  uint64_t NextDue = 0;  // on the backend's 64-bit clock
+  bool Settled = false;  // the last tick that ran left SettledState as it found it
+  TTickState SettledState{};
+  uint64_t SettledSerial = 0;  // the backend's InputSerial when that tick began
+  bool Asleep = false;         // the loop sleeps through its ticks until input
 };
 
 enum TWindowState { wsNormal, wsMinimized };
@@ -220,6 +237,12 @@ class TApplication {
   TForm* MainForm() { return FMainForm.get(); }
   // Ends the run: frees the form and the backend (tests boot again after it).
   void Shutdown();
+  // Tick skipping is on unless MRWUZZEL_TICK_SKIPPING=0 (read at Initialize) turned it
+  // off; the backend may still refuse it (TBackend::TickSkippingAllowed).
+  void SetTickSkipping(bool on) { FTickSkipping = on; }
+  bool TickSkipping() const { return FTickSkipping; }
+  // Ticks left out so far (for tests and measurements).
+  uint64_t SkippedTicks() const { return FSkippedTicks; }
 
  private:
   std::unique_ptr<TBackend> FBackend;
@@ -227,10 +250,17 @@ class TApplication {
   bool FTerminated = false;
   int FMouseCapture = 0;  // the picture a press went to keeps the release
   std::vector<TTimer*> FTimers;  // the main form's timers, looked at on every pass
+  bool FTickSkipping = true;
+  uint64_t FSkippedTicks = 0;
   void AdoptMainForm(std::unique_ptr<TForm> form);
   bool DispatchPending();
   void FireDueTimers();
-  uint64_t NextTimerDue() const;
+  // A timer whose ticks may be left out at the moment, input aside.
+  bool Quiet(TTimer* t);
+  // The time the loop must wake for the timers; sleeping through quiet ones.
+  uint64_t NextTimerDue();
+  // Sleeps until an event, a timer or until; on input too while a timer is quiet.
+  void Wait(uint64_t until);
 };
 
 extern TApplication Application;

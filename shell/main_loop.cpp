@@ -101,3 +101,21 @@ void GameTick() {
     if (Game.HelpScrollHeld != 0) ScrollHelp(THelpCommand(Game.HelpScrollHeld));
   }
 }
+
+bool TickQuietState(TTickState& state) {
+  // Something moves on its own: play, a drag, held help scrolling.
+  if ((Game.Running && !Game.Hidden) || Game.Dragging || Game.HelpScrollHeld != 0) return false;
+  // A key the tick acts on is down.
+  if (KeyHeld(VK_F12)) return false;
+  if (Form1->Edit1->Enabled() && KeyHeld(VK_RETURN)) return false;
+  if (Game.HelpShowing && (KeyHeld(VK_PRIOR) || KeyHeld(VK_NEXT) || KeyHeld(VK_UP) || KeyHeld(VK_DOWN)))
+    return false;
+  // Otherwise the tick is the hover test alone (AdvancePlay returns at once), which
+  // reads the cursor, the window's place, the page on the panel and the hover items.
+  state[0] = (uint64_t(uint32_t(Form1->Left())) << 32) | uint32_t(Form1->Top());
+  state[1] = uint64_t(Game.MenuPage) | uint64_t(Game.HoverItem) << 8 |
+             uint64_t(Game.LastHoverItem) << 16 | uint64_t(Game.Hidden) << 24 |
+             uint64_t(Game.Running) << 25 | uint64_t(Game.HelpShowing) << 26 |
+             uint64_t(Form1->Edit1->Enabled()) << 27;
+  return true;
+}

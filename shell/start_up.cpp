@@ -11,6 +11,7 @@
 #include "presentation/counters.h"
 #include "presentation/play_area.h"
 #include "presentation/sound_effects.h"
+#include "shell/main_loop.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"
@@ -21,6 +22,7 @@ TForm1::TForm1() : TForm("Form1") {
   OnPaint = [this] { FormPaint(); };
   OnClose = [this] { FormClose(); };
   Timer1->OnTimer = [this] { Timer1Timer(); };
+  Timer1->QuietState = TickQuietState;
   auto down = [this](TMouseButton b, TShiftState s, int x, int y) { Image2MouseDown(b, s, x, y); };
   auto up = [this](TMouseButton b, TShiftState s, int x, int y) { Image2MouseUp(b, s, x, y); };
   Image1->OnMouseDown = down;

@@ -59,6 +59,27 @@ void THeadlessBackend::WaitEvent(uint64_t deadline) {
   }
 }
 
+void THeadlessBackend::WaitInput(uint64_t deadline, uint64_t serial) {
+  RunDueActions();
+  while (FEventHead >= FEvents.size() && FNow < deadline && FInputSerial == serial) {
+    uint64_t next = std::min(deadline, NextActionTime());
+    if (next == UINT64_MAX) throw std::runtime_error("headless: wait without end");
+    AdvanceTo(next);
+  }
+}
+
+void THeadlessBackend::SetCursorScreen(int x, int y) {
+  if (FCursor.X == x && FCursor.Y == y) return;
+  FCursor = {x, y};
+  ++FInputSerial;
+}
+
+void THeadlessBackend::SetFocus(bool focused) {
+  if (FFocused == focused) return;
+  FFocused = focused;
+  ++FInputSerial;
+}
+
 void THeadlessBackend::Sleep(uint32_t ms) {
   // Even a zero sleep moves the clock, so a poll loop always gets somewhere.
   uint64_t target = FNow + (ms ? ms : 1);

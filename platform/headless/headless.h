@@ -27,16 +27,16 @@ class THeadlessBackend : public TBackend {
   void At(uint64_t t, std::function<void()> action);
 
   // Input, effective at once (call them from scheduled actions or between runs).
-  void PressKey(int vk) { FKeys.insert(vk); }
-  void ReleaseKey(int vk) { FKeys.erase(vk); }
-  void SetCursorScreen(int x, int y) { FCursor = {x, y}; }
-  void SetCursorWindow(int x, int y) { FCursor = {FWinX + x, FWinY + y}; }
+  void PressKey(int vk) { FInputSerial += FKeys.insert(vk).second ? 1 : 0; }
+  void ReleaseKey(int vk) { FInputSerial += FKeys.erase(vk); }
+  void SetCursorScreen(int x, int y);
+  void SetCursorWindow(int x, int y) { SetCursorScreen(FWinX + x, FWinY + y); }
   void MouseDown(TMouseButton b = mbLeft);  // at the cursor
   void MouseUp(TMouseButton b = mbLeft);
   void Type(const std::string& utf8);
   void TypeBackspace();
   void RequestClose();
-  void SetFocus(bool focused) { FFocused = focused; }
+  void SetFocus(bool focused);
   // The user brings a minimised window back from the task bar.
   void RestoreFromTaskbar();
 
@@ -65,6 +65,13 @@ class THeadlessBackend : public TBackend {
   TPoint CursorPos() override { return FCursor; }
   bool PollEvent(TBackendEvent& e) override;
   void WaitEvent(uint64_t deadline) override;
+  // Tick skipping: allowed unless a test turns it off here (or MRWUZZEL_TICK_SKIPPING=0
+  // turns it off in the toolkit); every change of the keys, the cursor and the focus
+  // counts as input.
+  bool AllowTickSkipping = true;
+  bool TickSkippingAllowed() override { return AllowTickSkipping; }
+  uint64_t InputSerial() override { return FInputSerial; }
+  void WaitInput(uint64_t deadline, uint64_t serial) override;
   void Sleep(uint32_t ms) override;
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                   int h) override;
@@ -88,6 +95,7 @@ class THeadlessBackend : public TBackend {
   uint64_t FSeed;
   std::set<int> FKeys;
   TPoint FCursor;
+  uint64_t FInputSerial = 0;
   bool FFocused = true;
   bool FTextInput = false;
   bool FOpen = false, FMinimized = false;

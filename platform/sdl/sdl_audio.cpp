@@ -5,6 +5,9 @@
 // queue the new samples": the new sound starts at once and the old one stops, with no
 // more than one small device buffer (512 samples, about 46 ms) of its tail.
 
+#include <dlfcn.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -28,20 +31,99 @@ SDL_AudioSpec WantedSpec() {
   return want;
 }
 
-}  // namespace
+// Silence long enough to close the device.
+constexpr uint64_t kCloseAfterMs = 3000;
 
-TSdlAudio::TSdlAudio() {
-  if (Open()) return;
-  // Common on machines without a sound card: ALSA loads but no device opens. The dummy
-  // driver swallows the samples, so the rest of the program cannot tell.
-  std::string why = SDL_GetError();
-  SDL_AudioQuit();
-  if (SDL_AudioInit("dummy") == 0 && Open()) return;
-  std::fprintf(stderr, "mrwuzzel: no audio device, playing silently (%s)\n", why.c_str());
+// ALSA reports every step of a failed look for a sound card on stderr, a dozen lines
+// on a machine without one. SDL loads the library itself; loading it first (the same
+// copy, by its name) lets us hand it a handler that keeps quiet. Our own one line
+// says what matters.
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;  // no ALSA at all: nothing to quieten; stays loaded otherwise
+  using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set = reinterpret_cast<int (*)(THandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(QuietAlsaError);
 }
 
+}  // namespace
+
+TSdlAudio::TSdlAudio() = default;
+
 TSdlAudio::~TSdlAudio() {
+  if (FStarter.joinable()) FStarter.join();
   if (FDevice != 0) SDL_CloseAudioDevice(FDevice);
+}
+
+void TSdlAudio::StartInBackground() {
+  if (FStarter.joinable() || FReady || FFailed) return;
+  FStarter = std::thread([this] {
+    BringUp();
+    // SDL keeps per-thread data (its error text) that only its own threads free.
+    SDL_TLSCleanup();
+    FStarted = true;
+  });
+}
+
+void TSdlAudio::BringUp() {
+  QuietAlsa();
+  // The caller may have brought the subsystem up already (then this only counts).
+  bool up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // A device is opened once to learn whether one works, and closed again until a sound
+  // asks for it.
+  if (up && Open()) {
+    SDL_CloseAudioDevice(FDevice);
+    FDevice = 0;
+    FReady = true;
+    return;
+  }
+  // Common on machines without a sound card: ALSA loads but no device opens. The dummy
+  // driver swallows the samples, so the rest of the program cannot tell.
+  std::string why = up ? "no device opens" : SDL_GetError();
+  const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+  const bool dummyAsked = asked && std::strcmp(asked, "dummy") == 0;
+  SDL_AudioQuit();
+  FReady = SDL_AudioInit("dummy") == 0 && Open();
+  FFailed = !FReady;
+  if (FDevice != 0) {
+    SDL_CloseAudioDevice(FDevice);
+    FDevice = 0;
+  }
+  // The one line about sound (ALSA's own are kept quiet above).
+  if (!dummyAsked)
+    std::fprintf(stderr, "mrwuzzel: no sound card can be used, sound is off (%s)\n", why.c_str());
+}
+
+bool TSdlAudio::Ready() {
+  if (FStarter.joinable()) FStarter.join();
+  if (!FReady && !FFailed) BringUp();
+  return FReady;
+}
+
+bool TSdlAudio::HasDevice() { return Ready(); }
+
+uint64_t TSdlAudio::CloseDue() {
+  if (FStarter.joinable()) {
+    if (!FStarted) return UINT64_MAX;  // still coming up; looked at again later
+    FStarter.join();
+  }
+  return FDevice != 0 ? FSoundEnds + kCloseAfterMs : UINT64_MAX;
+}
+
+void TSdlAudio::CloseIfSilent() {
+  uint64_t due = CloseDue();
+  if (due == UINT64_MAX || SDL_GetTicks64() < due) return;
+  if (SDL_GetQueuedAudioSize(FDevice) > 0) {
+    FSoundEnds = SDL_GetTicks64();  // still playing: look again later
+    return;
+  }
+  SDL_CloseAudioDevice(FDevice);
+  FDevice = 0;
 }
 
 bool TSdlAudio::Open() {
@@ -51,6 +133,7 @@ bool TSdlAudio::Open() {
   if (FDevice == 0) return false;
   FFormat = want;  // allowed changes 0: we always hand SDL this format
   SDL_PauseAudioDevice(FDevice, 0);
+  FSoundEnds = SDL_GetTicks64();
   return true;
 }
 
@@ -95,12 +178,15 @@ const std::vector<uint8_t>& TSdlAudio::Converted(const uint8_t* wav, size_t size
 }
 
 void TSdlAudio::Play(const uint8_t* wav, size_t size) {
-  if (FDevice == 0 || wav == nullptr) return;
+  if (wav == nullptr || !Ready()) return;
+  if (FDevice == 0 && !Open()) return;
   const std::vector<uint8_t>& samples = Converted(wav, size);
   SDL_ClearQueuedAudio(FDevice);
   if (!samples.empty()) SDL_QueueAudio(FDevice, samples.data(), Uint32(samples.size()));
+  FSoundEnds = SDL_GetTicks64() + samples.size() * 1000 / uint64_t(FFormat.freq);
 }
 
 void TSdlAudio::Stop() {
+  if (FStarter.joinable() && !FStarted) return;  // nothing can be playing yet
   if (FDevice != 0) SDL_ClearQueuedAudio(FDevice);
 }

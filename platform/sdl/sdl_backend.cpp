@@ -1,13 +1,20 @@
 // The SDL backend: start-up, the clock, the event pump and error boxes.
 //
 // One thread does everything. The toolkit drains PollEvent, runs what is due and then
-// sleeps in WaitEvent until the next timer deadline; that sleep is a real one in SDL's
-// X11 event wait, so the idle game costs next to nothing. Keys are not events here:
-// the game polls them (x11_input.cpp).
+// sleeps in WaitEvent until the next timer deadline. On X11 that sleep is one poll() on
+// SDL's connection, our input connection and a pipe the TERM and INT handlers write to;
+// SDL reads its connection only when something came (its own wait reads it several
+// times around every sleep). Keys are not events here: the game polls them
+// (x11_input.cpp).
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -42,6 +49,51 @@ bool IsValidUtf8(const std::string& s) {
     i += len;
   }
   return true;
+}
+
+// TERM and INT: SDL's handlers only note them for its next pump, which a poll() with a
+// long timeout would not reach. Ours also write a byte to a pipe the wait sleeps on.
+int SignalPipe[2] = {-1, -1};
+struct sigaction SdlHandlers[2];
+const int kSignals[2] = {SIGINT, SIGTERM};
+
+void OnSignal(int sig) {
+  int saved = errno;
+  if (SignalPipe[1] >= 0) (void)!write(SignalPipe[1], "s", 1);
+  for (int i = 0; i < 2; ++i)
+    if (kSignals[i] == sig && SdlHandlers[i].sa_handler != SIG_DFL &&
+        SdlHandlers[i].sa_handler != SIG_IGN)
+      SdlHandlers[i].sa_handler(sig);
+  errno = saved;
+}
+
+bool Watching[2] = {false, false};
+
+void WatchSignals() {
+  if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  for (int i = 0; i < 2; ++i) {
+    if (Watching[i]) continue;
+    struct sigaction old {};
+    sigaction(kSignals[i], nullptr, &old);
+    // Only where SDL put its handler: the default ends the process at once anyway.
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN) continue;
+    SdlHandlers[i] = old;
+    struct sigaction ours = old;
+    ours.sa_handler = OnSignal;
+    sigaction(kSignals[i], &ours, nullptr);
+    Watching[i] = true;
+  }
+}
+
+// SDL's own handlers back where they were, so SDL_Quit finds and removes them.
+void UnwatchSignals() {
+  for (int i = 0; i < 2; ++i) {
+    if (!Watching[i]) continue;
+    Watching[i] = false;
+    struct sigaction now {};
+    sigaction(kSignals[i], nullptr, &now);
+    if (now.sa_handler == OnSignal) sigaction(kSignals[i], &SdlHandlers[i], nullptr);
+  }
 }
 
 }  // namespace
@@ -81,8 +133,7 @@ TSdlSession::TSdlSession() {
     SDL_Quit();
     throw std::runtime_error("cannot open a display: " + why + " (" + hint + ")");
   }
-  // Audio may fail; TSdlAudio falls back to silence.
-  SDL_InitSubSystem(SDL_INIT_AUDIO);
+  // Audio comes up later, off the start-up path (TSdlAudio).
 }
 
 TSdlSession::~TSdlSession() { SDL_Quit(); }
@@ -96,9 +147,11 @@ TSdlBackend::TSdlBackend() {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     FRawButtons = true;
   }
+  WatchSignals();
 }
 
 TSdlBackend::~TSdlBackend() {
+  UnwatchSignals();
   if (FWindow) SDL_DestroyWindow(FWindow);
 }
 
@@ -125,6 +178,10 @@ void TSdlBackend::Translate(const SDL_Event& s) {
   TBackendEvent e;
   switch (s.type) {
     case SDL_SYSWMEVENT: {
+      if (X11IsFocusChange(s)) {
+        FInput.KeysStale();
+        FPumpAgainAt = Now() + 250;
+      }
       if (!FRawButtons) return;
       TRawButton b;
       if (!X11ButtonOf(s, b)) return;
@@ -159,7 +216,28 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return;
       e.Kind = TBackendEvent::Backspace;
       break;
+    case SDL_MOUSEMOTION:
+      // Also a warp into or inside our window, which makes no raw motion.
+      FInput.CursorStale();
+      return;
     case SDL_WINDOWEVENT:
+      switch (s.window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MOVED:
+          FInput.CursorStale();
+          return;
+        default: break;
+      }
+      if (s.window.event == SDL_WINDOWEVENT_SHOWN) {
+        FInput.KeysStale();
+        FInput.CursorStale();
+      }
+      if (s.window.event == SDL_WINDOWEVENT_SHOWN || s.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          s.window.event == SDL_WINDOWEVENT_RESTORED || s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        FPresentAll = true;
       switch (s.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED: e.Kind = TBackendEvent::Expose; break;
@@ -177,10 +255,43 @@ void TSdlBackend::Translate(const SDL_Event& s) {
   Push(std::move(e));
 }
 
+void TSdlBackend::Pump() {
+  SDL_PumpEvents();
+  SDL_Event s;
+  while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Translate(s);
+}
+
+bool TSdlBackend::TakeArrived() {
+  pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+  poll(fds, 3, 0);
+  if (FInput.HasQueued() || (fds[1].revents & POLLIN)) FInput.Drain();
+  bool signalled = fds[2].revents & POLLIN;
+  if (signalled) {
+    char buf[64];
+    while (read(SignalPipe[0], buf, sizeof buf) > 0) {
+    }
+  }
+  const bool due = FPumpAgainAt != 0 && Now() >= FPumpAgainAt;
+  // Typed text may come through an input method that talks to SDL over another
+  // channel: while it is wanted, SDL pumps on every pass, as it always did.
+  if (signalled || due || FTextInput || X11HasQueuedEvents(FConnection.Display) ||
+      (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (due) FPumpAgainAt = 0;
+    Pump();
+    return true;
+  }
+  // Other threads may have queued events (audio devices coming and going).
+  SDL_Event s;
+  while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Translate(s);
+  return false;
+}
+
 bool TSdlBackend::PollEvent(TBackendEvent& e) {
   if (FPending.empty()) {
     SDL_Event s;
-    if (FJustPumped) {
+    if (FSleepOnConnection) {
+      TakeArrived();
+    } else if (FJustPumped) {
       // WaitEvent has just taken in what the server sent: SDL's queue is enough, and
       // the idle tick saves a round of reads.
       FJustPumped = false;
@@ -195,12 +306,35 @@ bool TSdlBackend::PollEvent(TBackendEvent& e) {
   return true;
 }
 
-void TSdlBackend::WaitEvent(uint64_t deadline) {
+void TSdlBackend::WaitEvent(uint64_t deadline) { Wait(deadline, false, 0); }
+
+void TSdlBackend::WaitInput(uint64_t deadline, uint64_t serial) { Wait(deadline, true, serial); }
+
+void TSdlBackend::Wait(uint64_t deadline, bool onInput, uint64_t serial) {
   while (FPending.empty()) {
+    if (onInput && FInput.Serial() != serial) return;
     uint64_t now = Now();
     if (now >= deadline) return;
+    if (FSleepOnConnection) {
+      uint64_t until = deadline;
+      if (FPumpAgainAt != 0) until = std::min(until, std::max(FPumpAgainAt, now));
+      const uint64_t close = FAudio.CloseDue();
+      if (close != UINT64_MAX) until = std::min(until, now + (close > SDL_GetTicks64() ? close - SDL_GetTicks64() : 0));
+      uint64_t left = until - now;
+      int timeout = left > (1u << 30) ? (1 << 30) : int(left);
+      if (FTextInput) timeout = std::min(timeout, 24);  // see TakeArrived
+      pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+      if (!X11HasQueuedEvents(FConnection.Display) && !FInput.HasQueued()) poll(fds, 3, timeout);
+      TakeArrived();
+      FAudio.CloseIfSilent();
+      continue;
+    }
     uint64_t left = deadline - now;
     int timeout = left > (1u << 30) ? (1 << 30) : int(left);
+    const uint64_t close = FAudio.CloseDue();
+    if (close != UINT64_MAX)
+      timeout = int(std::min<int64_t>(timeout, close > SDL_GetTicks64() ? int64_t(close - SDL_GetTicks64()) : 0));
+    FAudio.CloseIfSilent();
     SDL_Event s;
     if (SDL_WaitEventTimeout(&s, timeout)) {
       Translate(s);  // mouse motion and the like are taken and the wait goes on

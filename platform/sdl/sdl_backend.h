@@ -8,8 +8,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,9 +29,22 @@ bool X11ButtonOf(const SDL_Event& e, TRawButton& out);
 
 struct _XDisplay;
 
-// The keys the game polls and the mouse cursor, for the whole desktop. On X11 asked
-// from the server over a connection of our own: keys also while another window has
-// the focus or ours is unmapped, the cursor wherever it is and however it got there.
+// SDL's connection to the X server (x11_connection.cpp): the backend sleeps on its file
+// descriptor and lets SDL read it only when something came.
+struct TX11Connection {
+  _XDisplay* Display = nullptr;
+  int Fd = -1;
+};
+bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
+// Events Xlib has already read from the connection but SDL has not taken yet.
+bool X11HasQueuedEvents(_XDisplay* display);
+// A focus change of the server, which SDL may settle only at a later pump.
+bool X11IsFocusChange(const SDL_Event& e);
+
+// The keys the game polls and the mouse cursor, for the whole desktop. On X11 over a
+// connection of our own: keys also while another window has the focus or ours is
+// unmapped, the cursor wherever it is. With XInput2 the server's raw key and motion
+// events keep the view (no question per tick); without it the server is asked.
 // Elsewhere from SDL's view, which only knows keys pressed in our focused window.
 class TDesktopInput {
  public:
@@ -42,7 +57,28 @@ class TDesktopInput {
   bool KeyDown(int vk);
   TPoint CursorPos();
 
+  // The view is kept from events: Serial counts every change (or possible change).
+  bool Evented() const { return FEvented; }
+  uint64_t Serial() const { return FSerial; }
+  // The connection's descriptor to sleep on (-1: none), whether Xlib holds events
+  // already read, and taking in what the server sent.
+  int Fd() const { return FFd; }
+  bool HasQueued();
+  void Drain();
+  // The server may have seen changes we did not (a focus change, a map, a grab): the
+  // keys are asked again once. The cursor may have moved without a raw event (a
+  // warp, an enter or leave): it is asked again at the next look.
+  void KeysStale();
+  void CursorStale();
+
  private:
+  bool FEvented = false;
+  int FFd = -1;
+  int FXiOpcode = 0;
+  uint64_t FSerial = 1;
+  bool FKeysStale = true, FCursorStale = true;
+  uint64_t FLastLookUs = 0;
+  void Refresh();  // takes in what arrived, at most once a millisecond
   struct TKey {
     int Vk;
     uint8_t Codes[2];  // X keycodes; 0 = none
@@ -64,23 +100,39 @@ class TDesktopInput {
 
 // One voice: a new wave cuts off the one playing. Without any audio device it is
 // silent; nothing here ever fails the program.
+//
+// Nothing of it is on the start-up path: SDL's audio driver comes up on a helper thread
+// (StartInBackground, after the first present) or at the first request, whichever is
+// first. The device is open only while sounds play: it closes after a few seconds of
+// silence (SDL's audio thread wakes every buffer while it is open) and opens again at
+// the next request.
 class TSdlAudio {
  public:
-  // Call after SDL_InitSubSystem(SDL_INIT_AUDIO) was tried, whatever its outcome.
   TSdlAudio();
   ~TSdlAudio();
   TSdlAudio(const TSdlAudio&) = delete;
   TSdlAudio& operator=(const TSdlAudio&) = delete;
 
+  void StartInBackground();
   void Play(const uint8_t* wav, size_t size);
   void Stop();
-  bool HasDevice() const { return FDevice != 0; }
+  // A device opens (SDL's dummy one at least); brings the driver up if need be.
+  bool HasDevice();
   // Bytes still waiting to be played, in the format we queue in (for tests).
   uint32_t QueuedBytes() const { return FDevice != 0 ? SDL_GetQueuedAudioSize(FDevice) : 0; }
+  // When the open device will have been silent long enough to close (UINT64_MAX: no
+  // device open), on SDL's millisecond clock; and closing it then.
+  uint64_t CloseDue();
+  void CloseIfSilent();
 
  private:
+  std::thread FStarter;
+  std::atomic<bool> FStarted{false};  // the helper thread has finished
+  bool FReady = false;   // a driver is up and a device opened once
+  bool FFailed = false;  // not even the dummy driver: silence
   SDL_AudioDeviceID FDevice = 0;
   SDL_AudioSpec FFormat{};  // the format we queue in (SDL converts to the device's)
+  uint64_t FSoundEnds = 0;  // when what was queued last has played, SDL ticks
   struct TPcm {
     bool Made = false;
     size_t Size = 0;
@@ -90,12 +142,14 @@ class TSdlAudio {
   // Converted samples per source wave: the game plays the same few recordings up to
   // twenty times a second, and the resources never move.
   std::unordered_map<const uint8_t*, TPcm> FCache;
+  void BringUp();  // the driver and a first device, on whichever thread
+  bool Ready();    // waits for the helper thread; brings the driver up if none did
   bool Open();
   const std::vector<uint8_t>& Converted(const uint8_t* wav, size_t size);
 };
 
-// SDL itself, video and audio: up for the backend's whole life. Throws
-// std::runtime_error with one line when there is no display.
+// SDL itself (video; audio comes up with TSdlAudio): up for the backend's whole life.
+// Throws std::runtime_error with one line when there is no display.
 struct TSdlSession {
   TSdlSession();
   ~TSdlSession();
@@ -116,6 +170,11 @@ class TSdlBackend : public TBackend {
   bool PollEvent(TBackendEvent& e) override;
   void WaitEvent(uint64_t deadline) override;
   void Sleep(uint32_t ms) override;
+  // Skipping needs the input view kept from events. Whatever else needs every tick
+  // (an attached game controller, say) adds its condition here.
+  bool TickSkippingAllowed() override { return FInput.Evented() && FSleepOnConnection; }
+  uint64_t InputSerial() override { return FInput.Serial(); }
+  void WaitInput(uint64_t deadline, uint64_t serial) override;
 
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                   int h) override;
@@ -127,6 +186,7 @@ class TSdlBackend : public TBackend {
   void SetTextInput(bool on) override;
 
   void PlayWave(const uint8_t* wav, size_t size) override { FAudio.Play(wav, size); }
+  bool HasAudioDevice() { return FAudio.HasDevice(); }
   void StopSound() override { FAudio.Stop(); }
 
   void ShowError(const std::string& message) override;
@@ -141,12 +201,26 @@ class TSdlBackend : public TBackend {
   // and keeps its last real height until it is shown again.
   bool FCollapsed = false;
   bool FShowingError = false;
+  bool FPresented = false;  // the first present has been made
   bool FTextInput = false;
   // Events taken from SDL but not yet handed out (WaitEvent has to take one to know
   // it matters; mouse motion and key events do not).
   std::deque<TBackendEvent> FPending;
   bool FPresentFailed = false;
+  // The next present sends its whole rectangle: the window lost what it showed, or the
+  // window surface is new. Otherwise presents send only the rows and spans that differ
+  // from the window surface, which holds what the window shows.
+  bool FPresentAll = true;
+  const SDL_Surface* FShownSurface = nullptr;
+  std::vector<SDL_Rect> FChanged;
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
+  // Sleeping in poll() on SDL's connection, ours and the signal pipe; SDL pumps only
+  // when its connection has something. Off (SDL's own wait) before the window opens
+  // and where SDL is not on X11.
+  bool FSleepOnConnection = false;
+  TX11Connection FConnection;
+  // SDL settles some focus changes only at a later pump: one more is due then (0 none).
+  uint64_t FPumpAgainAt = 0;
   // On X11 the mouse buttons are taken from the server's own events: SDL keeps a button
   // state that misses the release when the window is unmapped under a held button (a
   // hide by mouse), and then drops the next press as a repeat.
@@ -154,6 +228,11 @@ class TSdlBackend : public TBackend {
 
   // Queues what the SDL event means to the toolkit, if anything.
   void Translate(const SDL_Event& s);
+  // Lets SDL read its connection and takes every event it queued.
+  void Pump();
+  // Takes in what arrived on the connections without sleeping; true if SDL pumped.
+  bool TakeArrived();
+  void Wait(uint64_t deadline, bool onInput, uint64_t serial);
   void Push(TBackendEvent e);
   void ShowCollapsed();
 };

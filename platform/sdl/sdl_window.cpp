@@ -53,6 +53,9 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   if (!FWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   FCollapsed = collapsed;
   FPresentFailed = false;
+  FSleepOnConnection = X11ConnectionOf(FWindow, FConnection);
+  FPresentAll = true;
+  FShownSurface = nullptr;
   SetIcon(FWindow, icon);
   SetTextInput(FTextInput);
 }
@@ -60,6 +63,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
 void TSdlBackend::ShowCollapsed() {
   SDL_ShowWindow(FWindow);
   FCollapsed = false;
+  FPresentAll = true;
   // The X server sends an Expose for the newly mapped window too, but the toolkit's
   // repaint must not hang on it.
   TBackendEvent e;
@@ -77,7 +81,10 @@ void TSdlBackend::SetBounds(int x, int y, int w, int h) {
   if (x != cx || y != cy) SDL_SetWindowPosition(FWindow, x, y);
   int nw = std::max(w, 1);
   int nh = h > 0 ? h : ch;  // collapsed keeps its last real height for later
-  if (nw != cw || nh != ch) SDL_SetWindowSize(FWindow, nw, nh);
+  if (nw != cw || nh != ch) {
+    SDL_SetWindowSize(FWindow, nw, nh);
+    FPresentAll = true;
+  }
   if (h <= 0) {
     if (!FCollapsed) {
       SDL_HideWindow(FWindow);
@@ -95,7 +102,10 @@ void TSdlBackend::Minimize() {
 
 void TSdlBackend::Restore() {
   if (!FWindow) return;
-  if (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(FWindow);
+  if (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_MINIMIZED) {
+    SDL_RestoreWindow(FWindow);
+    FPresentAll = true;
+  }
   if (FCollapsed) ShowCollapsed();
 }
 
@@ -124,17 +134,53 @@ void TSdlBackend::Present(const TSurface& form, const TRect& r) {
   auto* base = static_cast<uint8_t*>(ws->pixels);
   const uint32_t* src = form.Row(y0) + x0;
   uint8_t* dst = base + size_t(y0) * size_t(ws->pitch) + size_t(x0) * ws->format->BytesPerPixel;
+  // Only what differs from what the window shows goes to the server. The window
+  // surface holds exactly that, unless the window lost its contents since (mapped,
+  // exposed, resized) or SDL made a new surface.
+  if (ws != FShownSurface) FPresentAll = true;
+  FShownSurface = ws;
+  std::vector<SDL_Rect>& rects = FChanged;
+  rects.clear();
   // Our pixels are 0x00RRGGBB words, which is SDL's RGB888 (XRGB8888).
-  if (ws->format->format == SDL_PIXELFORMAT_RGB888) {
-    for (int y = 0; y < h; ++y)
-      std::memcpy(dst + size_t(y) * size_t(ws->pitch), src + size_t(y) * size_t(form.Width),
-                  size_t(w) * 4);
+  if (ws->format->format == SDL_PIXELFORMAT_RGB888 && !FPresentAll) {
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* from = src + size_t(y) * size_t(form.Width);
+      auto* to = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(ws->pitch));
+      if (std::memcmp(from, to, size_t(w) * 4) == 0) continue;
+      int a = 0, b = w;
+      while (from[a] == to[a]) ++a;
+      while (from[b - 1] == to[b - 1]) --b;
+      std::memcpy(to + a, from + a, size_t(b - a) * 4);
+      // A row next to the last rectangle widens it; anything else starts a new one.
+      SDL_Rect row{x0 + a, y0 + y, b - a, 1};
+      if (!rects.empty() && rects.back().y + rects.back().h == row.y) {
+        SDL_Rect& last = rects.back();
+        int left = std::min(last.x, row.x), right = std::max(last.x + last.w, row.x + row.w);
+        last.x = left;
+        last.w = right - left;
+        ++last.h;
+      } else {
+        rects.push_back(row);
+      }
+    }
   } else {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, ws->format->format, dst,
-                      ws->pitch);
+    if (ws->format->format == SDL_PIXELFORMAT_RGB888) {
+      for (int y = 0; y < h; ++y)
+        std::memcpy(dst + size_t(y) * size_t(ws->pitch), src + size_t(y) * size_t(form.Width),
+                    size_t(w) * 4);
+    } else {
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, ws->format->format, dst,
+                        ws->pitch);
+    }
+    // Another format cannot be compared cheaply: it always goes whole.
+    if (ws->format->format == SDL_PIXELFORMAT_RGB888) FPresentAll = false;
+    rects.push_back({x0, y0, w, h});
   }
   if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
-  SDL_Rect rect{x0, y0, w, h};
-  SDL_UpdateWindowSurfaceRects(FWindow, &rect, 1);
-  TraceFirstPresent();
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(FWindow, rects.data(), int(rects.size()));
+  if (!FPresented) {
+    FPresented = true;
+    TraceFirstPresent();
+    FAudio.StartInBackground();  // the window is up: audio may take its time now
+  }
 }

@@ -3,12 +3,16 @@
 // The game never takes key events; it asks "is F12 down now?" on every tick, also
 // while another program has the focus (the boss key) or our window is unmapped
 // (F12 must bring a collapsed window back). Only the X server knows that, so on X11
-// we keep a connection of our own and ask it with XQueryKeymap.
+// we keep a connection of our own. With XInput2 it sends us raw key events of the
+// whole keyboard (delivered whatever has the focus or a grab), which keep a keymap;
+// XQueryKeymap fills it at start and whenever the server may have seen changes we did
+// not. Raw motion only says that the pointer moved: then, and after an enter, a leave
+// or a map, the next look asks XQueryPointer once. Without XInput2 every look asks the
+// server (at most once a millisecond), as a round trip.
 //
-// The cursor is asked the same way. SDL's global mouse state is a cache that only
-// raw device motion refreshes: a pointer moved by another client (XTEST, as in the
-// end-to-end tests, or a warp) leaves it stale, and the hover and the window drag would
-// follow a cursor that is not there.
+// SDL's global mouse state is no substitute: it is a cache that only raw device motion
+// refreshes, so a pointer moved by another client (XTEST, as in the end-to-end tests,
+// or a warp) leaves it stale.
 
 // The backend header comes first: Xlib's macros must not reach the toolkit's names.
 #include "platform/sdl/sdl_backend.h"
@@ -16,8 +20,11 @@
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -44,6 +51,10 @@ const TKeyName KeyNames[] = {
 
 // How long one answer of the server stands for the present moment.
 constexpr uint64_t FreshUs = 1000;
+// A pointer warped by another client makes no raw motion, and no event at all unless
+// it lands in or leaves our window: outside it (where it hits nothing of ours) a look
+// older than this asks the server again.
+constexpr uint64_t CursorTrustUs = 100'000;
 
 uint64_t MonotonicUs() {
   timespec ts{};
@@ -68,6 +79,22 @@ TDesktopInput::TDesktopInput() {
     FDisplay = XOpenDisplay(nullptr);
     XSetIOErrorHandler(OnLostDisplay);
   }
+  int event = 0, error = 0, major = 2, minor = 2;
+  if (FDisplay && !std::getenv("MRWUZZEL_NO_XINPUT2") &&
+      XQueryExtension(FDisplay, "XInputExtension", &FXiOpcode, &event, &error) &&
+      XIQueryVersion(FDisplay, &major, &minor) == Success && (major > 2 || minor >= 1)) {
+    // 2.1 and later deliver raw events also while another client holds a grab.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISetMask(bits, XI_RawMotion);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    if (XISelectEvents(FDisplay, DefaultRootWindow(FDisplay), &mask, 1) == Success) {
+      XFlush(FDisplay);
+      FEvented = true;
+      FFd = ConnectionNumber(FDisplay);
+    }
+  }
   for (const TKeyName& n : KeyNames) {
     TKey k{n.Vk, {0, 0}, {n.Scancodes[0], n.Scancodes[1]}};
     if (FDisplay) {
@@ -88,10 +115,65 @@ const TDesktopInput::TKey* TDesktopInput::Find(int vk) const {
   return nullptr;
 }
 
+bool TDesktopInput::HasQueued() { return FEvented && XEventsQueued(FDisplay, QueuedAlready) > 0; }
+
+void TDesktopInput::Drain() {
+  if (!FEvented) return;
+  while (XPending(FDisplay) > 0) {
+    XEvent ev;
+    XNextEvent(FDisplay, &ev);
+    XGenericEventCookie* cookie = &ev.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != FXiOpcode) continue;
+    if (!XGetEventData(FDisplay, cookie)) continue;
+    if (cookie->evtype == XI_RawMotion) {
+      FCursorStale = true;
+      ++FSerial;
+    } else if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
+      const int code = static_cast<XIRawEvent*>(cookie->data)->detail;
+      if (code > 0 && code < 256) {
+        const uint8_t bit = uint8_t(1u << (code & 7));
+        if (cookie->evtype == XI_RawKeyPress)
+          FKeymap[code >> 3] |= bit;
+        else
+          FKeymap[code >> 3] &= uint8_t(~bit);
+        ++FSerial;
+      }
+    }
+    XFreeEventData(FDisplay, cookie);
+  }
+}
+
+void TDesktopInput::KeysStale() {
+  FKeysStale = true;
+  ++FSerial;
+}
+
+void TDesktopInput::CursorStale() {
+  FCursorStale = true;
+  ++FSerial;
+}
+
+void TDesktopInput::Refresh() {
+  // The game asks several questions per tick: one look at the connection serves them.
+  uint64_t now = MonotonicUs();
+  if (now - FLastLookUs < FreshUs) return;
+  FLastLookUs = now;
+  pollfd p{FFd, POLLIN, 0};
+  if (HasQueued() || (poll(&p, 1, 0) > 0 && (p.revents & POLLIN))) Drain();
+}
+
 bool TDesktopInput::KeyDown(int vk) {
   const TKey* k = Find(vk);
   if (!k) return false;
-  if (FDisplay) {
+  if (FEvented) {
+    Refresh();
+    if (FKeysStale) {
+      char keys[32];
+      XQueryKeymap(FDisplay, keys);
+      std::memcpy(FKeymap, keys, sizeof FKeymap);
+      FKeysStale = false;
+    }
+  } else if (FDisplay) {
     uint64_t now = MonotonicUs();
     if (!FKeymapValid || now - FKeymapTimeUs >= FreshUs) {
       char keys[32];
@@ -100,6 +182,8 @@ bool TDesktopInput::KeyDown(int vk) {
       FKeymapTimeUs = now;
       FKeymapValid = true;
     }
+  }
+  if (FDisplay) {
     for (uint8_t code : k->Codes)
       if (code != 0 && (FKeymap[code >> 3] & (1u << (code & 7))) != 0) return true;
     return false;
@@ -115,7 +199,12 @@ bool TDesktopInput::KeyDown(int vk) {
 TPoint TDesktopInput::CursorPos() {
   if (FDisplay) {
     uint64_t now = MonotonicUs();
-    if (FCursorValid && now - FCursorTimeUs < FreshUs) return FCursor;
+    if (FEvented) {
+      Refresh();
+      if (!FCursorStale && FCursorValid && now - FCursorTimeUs < CursorTrustUs) return FCursor;
+    } else if (FCursorValid && now - FCursorTimeUs < FreshUs) {
+      return FCursor;
+    }
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned mask = 0;
@@ -126,6 +215,7 @@ TPoint TDesktopInput::CursorPos() {
       FCursor = {rootX, rootY};
       FCursorTimeUs = now;
       FCursorValid = true;
+      FCursorStale = false;
       return FCursor;
     }
   }

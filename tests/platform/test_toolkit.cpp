@@ -150,3 +150,63 @@ TEST_F(Toolkit, ARepaintIsBlackThenOnPaintThenThePictures) {
   Application.ProcessMessages();
   EXPECT_EQ(B->Screen().Pixel(10, 10), 0x123456u);  // presented
 }
+
+// Tick skipping: a timer whose QuietState stays the same is left out until input, and the
+// tick that follows the input falls on the same 24 ms grid as without skipping.
+TEST_F(Toolkit, QuietTicksAreLeftOutUntilInputAndTheNextOneKeepsTheGrid) {
+  for (bool skipping : {false, true}) {
+    SCOPED_TRACE(skipping ? "skipping" : "every tick");
+    Application.Shutdown();
+    auto b = std::make_unique<THeadlessBackend>(1000, 1);
+    B = b.get();
+    Application.Initialize(std::move(b));
+    Application.CreateForm(Form);
+    Application.SetTickSkipping(skipping);
+    std::vector<uint64_t> seen;  // the ticks at which the cursor had a new place
+    int lastX = -1, ticks = 0;
+    bool moving = false;  // a state that asks for every tick
+    Form->Timer->QuietState = [&](TTickState& s) {
+      if (moving) return false;
+      s = {uint64_t(lastX), 7};
+      return true;
+    };
+    Form->Timer->OnTimer = [&] {
+      ++ticks;
+      int x = GetCursorPos().X;
+      if (x != lastX) seen.push_back(B->Now()), lastX = x;
+    };
+    B->At(1000 + 500, [&] { B->SetCursorScreen(5, 5); });      // between two ticks
+    B->At(1000 + 24 * 40, [&] { B->SetCursorScreen(6, 5); });  // on a tick
+    B->At(1000 + 24 * 41, [&] { moving = true; });              // not input: state only
+    B->At(1000 + 24 * 50 + 1, [&] { moving = false; });
+    Application.RunUntil(1000 + 24 * 100);
+    // The first tick sees the cursor at -1 -> its place at boot (0), then the moves.
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 1024u);
+    EXPECT_EQ(seen[1], 1000u + 24 * 21);  // the first tick after 1500
+    EXPECT_EQ(seen[2], 1000u + 24 * 40);
+    if (!skipping) {
+      EXPECT_EQ(ticks, 100);
+      EXPECT_EQ(Application.SkippedTicks(), 0u);
+    } else {
+      // A tick runs after a change and one more finds it settled; a state that asks for
+      // ticks gets every one of them until it settles again.
+      EXPECT_LT(ticks, 30);
+      EXPECT_GE(ticks, 10 + 3);
+      EXPECT_EQ(uint64_t(ticks) + Application.SkippedTicks(), 100u);
+    }
+  }
+}
+
+TEST_F(Toolkit, ABackendThatCannotReportInputGetsEveryTick) {
+  B->AllowTickSkipping = false;
+  int ticks = 0;
+  Form->Timer->QuietState = [](TTickState& s) {
+    s = {1, 2};
+    return true;
+  };
+  Form->Timer->OnTimer = [&] { ++ticks; };
+  Application.RunUntil(1000 + 24 * 50);
+  EXPECT_EQ(ticks, 50);
+  EXPECT_EQ(Application.SkippedTicks(), 0u);
+}

@@ -167,6 +167,9 @@ TEST(PulseBanner, PhaseThreeTextsWhereAndHowLargeTheTableSays) {
 
 TEST(PulseBanner, EventsRunBetweenFrames) {
   TProgram p;
+  // Counts the ticks, so every one must run: with the cursor resting and no key down,
+  // tick skipping would rightly leave them out.
+  Application.SetTickSkipping(false);
   AnimationFlags();
   int ticks = 0;
   auto original = Form1->Timer1->OnTimer;

@@ -10,6 +10,7 @@
 #include "game/hero.h"
 #include "game/round_flow.h"
 #include "highscores/table.h"
+#include "presentation/menu_panel.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -185,4 +186,28 @@ TEST(Tick, EnterWithTheFieldDisabledSavesNothing) {
   p.RunFor(300);
   EXPECT_FALSE(Form1->Edit1->Enabled());
   EXPECT_EQ(ReadFile("HIGHSCORE.DAT"), before);
+}
+
+// On a screen where nothing moves the ticks are left out; input brings them back on the
+// same grid, and a game in play gets every one.
+TEST(Tick, IdleScreensSkipTicksThatPlayAndInputGet) {
+  TProgram p;
+  const uint64_t boot = p.Now();
+  p.RunFor(10'000);  // the main menu, cursor resting
+  const uint64_t idle = Application.SkippedTicks();
+  EXPECT_GE(idle, 10'000u / 24 - 5);
+  // A stud the cursor moves onto lights on the first tick at or after the move, as
+  // with every tick run: the grid stays where the ticks at boot put it.
+  const THotspot& h = Hotspots[4];
+  const uint64_t move = p.Now() + 5;
+  p.After(5, [&] { p.MoveCursor(h.X + h.W / 2, h.Y + h.H / 2); });
+  ASSERT_TRUE(p.RunUntilTrue([] { return Game.HoverItem == 4; }, 200));
+  const uint64_t grid = boot + (move - boot + 23) / 24 * 24;
+  EXPECT_EQ(p.Now(), grid);
+  // Play: every tick runs, none is left out.
+  p.ClickItem(4);
+  ASSERT_TRUE(p.RunUntilTrue([] { return Game.Running; }));
+  const uint64_t before = Application.SkippedTicks();
+  p.RunFor(2'000);
+  EXPECT_EQ(Application.SkippedTicks(), before);
 }

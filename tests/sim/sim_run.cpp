@@ -13,13 +13,15 @@
 
 namespace fs = std::filesystem;
 
-TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files) {
+TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files,
+               bool tickSkipping) {
   char templ[] = "/tmp/mrwuzzel-sim-XXXXXX";
   if (!mkdtemp(templ)) throw std::runtime_error("cannot make a folder");
   fs::path dir = templ;
   for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
   std::ofstream(dir / "script.txt") << script;
-  std::string cmd = "cd '" + dir.string() + "' && '" SIM_PATH "' script.txt 2>stderr.txt";
+  std::string cmd = "cd '" + dir.string() + "' && " + (tickSkipping ? "" : "MRWUZZEL_TICK_SKIPPING=0 ") +
+                    "'" SIM_PATH "' script.txt 2>stderr.txt";
   TSimRun run;
   int status = std::system(cmd.c_str());
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -10,8 +10,10 @@ struct TSimRun {
   std::map<std::string, std::string> Files;  // name -> bytes, every file the run left
 };
 
-// script: the text of the script; files: what to put into the folder first.
-TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files = {});
+// script: the text of the script; files: what to put into the folder first;
+// tickSkipping false: every timer tick runs (MRWUZZEL_TICK_SKIPPING=0).
+TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files = {},
+               bool tickSkipping = true);
 // A field of a JSON dump, by a path like "Game.Level" or "Player.Col" (numbers and
 // booleans only): a small reader for the runner's own flat output.
 std::string JsonField(const std::string& json, const std::string& path);

@@ -1,6 +1,7 @@
 // Whole scenarios replayed by the scenario runner: a level cleared by a planned route, a
 // capture with its banner and the next reveal, a game over with a name entry, the help
-// page scrolled to its end. Each runs twice and must give byte-identical files.
+// page scrolled to its end. Each runs twice and must give byte-identical files, and a
+// third time with every timer tick run (no tick skipping), which must give them again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +23,11 @@ TSimRun ReplayTwice(const std::string& script) {
   EXPECT_EQ(second.ExitCode, 0) << second.Stderr;
   EXPECT_EQ(first.Files.size(), second.Files.size());
   for (const auto& [name, bytes] : first.Files) EXPECT_EQ(bytes, second.Files[name]) << name;
+  TSimRun ticking = RunSim(script, {}, false);
+  EXPECT_EQ(ticking.ExitCode, 0) << ticking.Stderr;
+  EXPECT_EQ(first.Files.size(), ticking.Files.size());
+  for (const auto& [name, bytes] : first.Files)
+    EXPECT_EQ(bytes, ticking.Files[name]) << name << " differs with every tick run";
   return first;
 }
 

@@ -539,6 +539,81 @@ TEST(Soak, RandomPlayOnEveryDifficultyAndLevelKeepsEveryInvariant) {
   EXPECT_GT(f.GameSteps, steps / 4);
 }
 
+// Tick skipping changes nothing: the same soak with every tick run and with quiet ticks
+// left out goes through the same states and shows the same pictures, step by step.
+namespace {
+struct TDigest {
+  uint64_t H = 1469598103934665603ull;
+  void Add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) H = (H ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  }
+  void AddPixels(const std::vector<uint32_t>& pixels) {
+    for (uint32_t px : pixels) H = (H ^ px) * 1099511628211ull;
+  }
+};
+
+uint64_t StepDigest(TProgram& p, bool withPixels) {
+  TDigest d;
+  d.Add(p.Now());
+  for (uint64_t v : {uint64_t(Game.Level), uint64_t(Game.Lives), uint64_t(Game.Score), uint64_t(Game.TimeLeft),
+                     uint64_t(Game.PillsLeft), uint64_t(Game.PowerMode), uint64_t(Game.AnimPhase),
+                     uint64_t(Game.Running), uint64_t(Game.Busy), uint64_t(Game.Hidden), uint64_t(Game.MenuPage),
+                     uint64_t(Game.HelpShowing), uint64_t(Game.HelpTopLine), uint64_t(Game.HoverItem),
+                     uint64_t(Game.LastHoverItem), uint64_t(Game.LastSecond), uint64_t(Game.LastAnimStep),
+                     uint64_t(Game.LastGameStep), uint64_t(Game.Dragging)})
+    d.Add(v);
+  d.Add(uint64_t(Player.Col) | uint64_t(Player.Row) << 8 | uint64_t(uint8_t(Player.OffsetX)) << 16 |
+        uint64_t(uint8_t(Player.OffsetY)) << 24);
+  for (int i = 1; i <= 6; ++i)
+    d.Add(uint64_t(uint8_t(Ghosts[i].Col)) | uint64_t(uint8_t(Ghosts[i].Row)) << 8 |
+          uint64_t(uint8_t(Ghosts[i].OffsetX)) << 16 | uint64_t(uint8_t(Ghosts[i].OffsetY)) << 24);
+  d.Add(uint64_t(uint32_t(Form1->Left())) << 32 | uint32_t(Form1->Top()));
+  d.Add(uint64_t(Form1->Height()));
+  d.Add(p.Backend().SoundRequests.size());
+  if (withPixels) {
+    d.AddPixels(p.Backend().Screen().Pixels);
+    d.AddPixels(p.BackBuffer().Pixels);
+  }
+  return d.H;
+}
+
+std::vector<uint64_t> SoakDigests(bool skipping, uint64_t steps, uint64_t& skipped) {
+  TBootOptions options;
+  options.Seed = 20240602;
+  TProgram p(options);
+  Application.SetTickSkipping(skipping);
+  TSoakDriver driver(p, options.Seed);
+  driver.Start();
+  std::vector<uint64_t> digests;
+  for (uint64_t i = 0; i < steps && !driver.Failed(); ++i) {
+    driver.SetTargetDifficulty(int(i / 500 % 4) + 1);
+    driver.Step();
+    digests.push_back(StepDigest(p, i % 8 == 0));
+  }
+  EXPECT_EQ(driver.Failure, "");
+  skipped = Application.SkippedTicks();
+  return digests;
+}
+}  // namespace
+
+TEST(Soak, LeavingOutQuietTicksChangesNoStateAndNoPixel) {
+#ifdef SOAK_ASAN
+  constexpr uint64_t kSteps = 3'000;
+#else
+  constexpr uint64_t kSteps = 12'000;
+#endif
+  uint64_t skippedOff = 0, skippedOn = 0;
+  const std::vector<uint64_t> ticking = SoakDigests(false, kSteps, skippedOff);
+  const std::vector<uint64_t> skipping = SoakDigests(true, kSteps, skippedOn);
+  EXPECT_EQ(skippedOff, 0u);
+  EXPECT_GT(skippedOn, kSteps / 10) << "the soak's screens at rest were never skipped";
+  ASSERT_EQ(ticking.size(), skipping.size());
+  for (size_t i = 0; i < ticking.size(); ++i)
+    ASSERT_EQ(ticking[i], skipping[i]) << "the runs part at step " << i;
+  std::printf("soak: %llu of %llu ticks left out with skipping on\n", (unsigned long long)skippedOn,
+              (unsigned long long)(kSteps * kStepMs / 24));
+}
+
 // The checks above can fail: each broken state is caught.
 TEST(Soak, TheInvariantsCatchBrokenStates) {
   TProgram p;
