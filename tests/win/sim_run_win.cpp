@@ -31,7 +31,8 @@ fs::path FreshFolder() {
 }
 }  // namespace
 
-TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files) {
+TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files,
+               bool tickSkipping) {
   const fs::path dir = FreshFolder();
   for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
   std::ofstream(dir / "script.txt") << script;
@@ -50,8 +51,13 @@ TSimRun RunSim(const std::string& script, const std::map<std::string, std::strin
   std::wstring command = L"\"" + exe.wstring() + L"\" script.txt";
   PROCESS_INFORMATION pi{};
   TSimRun run;
-  if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
-                     &si, &pi)) {
+  // The child inherits this process's environment: the switch is set only around the
+  // start (the tests run on one thread).
+  if (!tickSkipping) SetEnvironmentVariableW(L"MRWUZZEL_TICK_SKIPPING", L"0");
+  const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, dir.c_str(), &si, &pi);
+  if (!tickSkipping) SetEnvironmentVariableW(L"MRWUZZEL_TICK_SKIPPING", nullptr);
+  if (started) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(pi.hProcess, &code)) run.ExitCode = int(code);
