@@ -7,4 +7,8 @@
 
 // The real window system (SDL2, with X11 for the whole keyboard's state). Throws
 // std::runtime_error with one clear line when there is no display.
-std::unique_ptr<TBackend> CreateSdlBackend();
+struct TBackendOptions {
+  int Scale = 0;  // 1..4; 0 = from the desktop's scale
+};
+// Scale above 1 shows every pixel as a Scale x Scale block, as large as fits the screen.
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options = {});

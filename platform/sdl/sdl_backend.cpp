@@ -13,6 +13,7 @@
 
 #include "platform/backends.h"
 #include "platform/cp1252.h"
+#include "platform/scaled_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -122,6 +123,7 @@ void TSdlBackend::Push(TBackendEvent e) {
 }
 
 void TSdlBackend::Translate(const SDL_Event& s) {
+  if (FGamepad.OnEvent(s)) return;
   TBackendEvent e;
   switch (s.type) {
     case SDL_SYSWMEVENT: {
@@ -234,4 +236,10 @@ void TSdlBackend::ShowError(const std::string& message) {
   FShowingError = false;
 }
 
-std::unique_ptr<TBackend> CreateSdlBackend() { return std::make_unique<TSdlBackend>(); }
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options) {
+  auto sdl = std::make_unique<TSdlBackend>();
+  bool asked = options.Scale > 0;
+  int scale = asked ? options.Scale : sdl->DesktopScale();
+  if (scale <= 1) return sdl;
+  return std::make_unique<TScaledBackend>(std::move(sdl), scale, asked);
+}

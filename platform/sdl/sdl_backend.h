@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_gamepad.h"
 
 // A mouse button event of the X server, taken from SDL's window-system event; false for
 // any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
@@ -26,6 +27,9 @@ struct TRawButton {
 bool X11ButtonOf(const SDL_Event& e, TRawButton& out);
 
 struct _XDisplay;
+
+// The X server's resource database text, "" when there is none (x11_resources.cpp).
+std::string X11ResourceDatabase();
 
 // The keys the game polls and the mouse cursor, for the whole desktop. On X11 asked
 // from the server over a connection of our own: keys also while another window has
@@ -110,7 +114,7 @@ class TSdlBackend : public TBackend {
 
   uint64_t Now() override;
   uint64_t RandomSeed() override;
-  bool KeyDown(int vk) override { return FInput.KeyDown(vk); }
+  bool KeyDown(int vk) override { return FInput.KeyDown(vk) || FGamepad.Pressed(vk); }
   TPoint CursorPos() override { return FInput.CursorPos(); }
 
   bool PollEvent(TBackendEvent& e) override;
@@ -131,10 +135,17 @@ class TSdlBackend : public TBackend {
 
   void ShowError(const std::string& message) override;
 
+  // Scaling (sdl_scale.cpp) and the gamepad.
+  TRect ScreenBounds() override;
+  int DesktopScale() override;
+  bool PresentScaled(const TSurface& form, const TRect& r, int scale) override;
+  bool GamepadAttached() override { return FGamepad.Attached(); }
+
  private:
   TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last
   TDesktopInput FInput;
   TSdlAudio FAudio;
+  TSdlGamepad FGamepad;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
