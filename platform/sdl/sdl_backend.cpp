@@ -60,8 +60,8 @@ TSdlSession::TSdlSession() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
-  // Only video and audio: an open joystick or game controller subsystem makes SDL
-  // poll for events instead of sleeping.
+  // Video and audio here; the game controller subsystem comes with TSdlGamepad. While
+  // no controller is plugged in, SDL's event wait still sleeps; while one is, it polls.
   std::string why;
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (!asked || !*asked) {
