@@ -38,6 +38,10 @@ bool Held(SDL_GameController* c, int vk) {
 }  // namespace
 
 TSdlGamepad::TSdlGamepad() {
+  // The controllers' state also while no window of ours has SDL's keyboard focus, as the
+  // keys' state is read for the whole desktop: the game itself decides what counts
+  // without the focus. SDL would otherwise drop every change of state meanwhile.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   FUp = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!FUp) return;
   for (int i = 0; i < SDL_NumJoysticks(); ++i) Open(i);

@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/scaled_backend.h"
+#include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/support/program.h"
@@ -193,6 +194,7 @@ struct TCheckpoint {
   int X, Y, W, H;
   bool Running, Hidden, Help;
   int HelpTop;
+  int HeroCol;
 };
 
 // New game, a walk, a drag by the title bar, F12 there and back, the help page and a
@@ -206,7 +208,7 @@ std::vector<TCheckpoint> Play(int scale) {
     THeadlessBackend& b = p.Backend();
     marks.push_back({name, p.FormSurface().Pixels, b.Screen(), b.WindowX(), b.WindowY(),
                      b.WindowW(), b.WindowH(), Game.Running, Game.Hidden, Game.HelpShowing,
-                     int(Game.HelpTopLine)});
+                     int(Game.HelpTopLine), int(Player.Col)});
   };
   auto cursorAt = [&](int x, int y) { p.Backend().SetCursorScreen(scale * x, scale * y); };
   mark("start");
@@ -214,7 +216,7 @@ std::vector<TCheckpoint> Play(int scale) {
   p.RunUntilTrue([] { return Game.Running && !Game.Busy; }, 10'000);
   p.RunFor(200);
   mark("new game");
-  p.HoldKey(VK_LEFT, 0, 700);
+  p.HoldKey(VK_RIGHT, 0, 700);  // the hero starts at the left edge
   p.RunFor(1500);
   mark("walked");
 
@@ -267,7 +269,7 @@ TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
   // The script does what it says at scale 1, so the comparisons below mean something.
   ASSERT_EQ(one.size(), 8u);
   EXPECT_TRUE(one[1].Running);
-  EXPECT_NE(one[1].Form, one[2].Form);  // the hero walked
+  EXPECT_GT(one[2].HeroCol, one[1].HeroCol);
   EXPECT_EQ(one[3].X, 260 - 37);
   EXPECT_EQ(one[3].Y, 152 + 51);
   EXPECT_TRUE(one[4].Hidden);
@@ -290,6 +292,7 @@ TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
       EXPECT_EQ(b.Running, a.Running);
       EXPECT_EQ(b.Hidden, a.Hidden);
       EXPECT_EQ(b.HelpTop, a.HelpTop);
+      EXPECT_EQ(b.HeroCol, a.HeroCol);
       if (!a.Hidden) {
         EXPECT_EQ(ScaledCopyMismatch(b.Screen, a.Screen, n), "");
       }
