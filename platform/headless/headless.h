@@ -57,6 +57,9 @@ class THeadlessBackend : public TBackend {
   bool Minimized() const { return FMinimized; }
   std::vector<std::string> Errors;  // messages shown to the user
   uint64_t Presents = 0;
+  // With RecordPresents on, every rectangle presented, in order (for benchmarks).
+  bool RecordPresents = false;
+  std::vector<TRect> PresentedRects;
 
   // TBackend
   uint64_t Now() override { return FNow; }
