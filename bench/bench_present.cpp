@@ -1,8 +1,9 @@
 // Presenting at scale 2 against scale 1: the real SDL backend's window on the X server
 // (DISPLAY must be set, on a screen of at least 1284 x 920), fed the rectangles the game
-// itself presents, recorded from a run of the headless program (the idle main menu, a new
-// game with the hero walking, the help page scrolled by a held button), and the whole
-// window as the worst case. Each benchmark times scale 1 on the same rectangles right
+// itself presents, recorded from a run of the headless program with the pixels of each
+// (the idle main menu, a new game with the hero walking, the help page scrolled by a held
+// button), and the whole window with every pixel changed as the worst case. At scale 2
+// the backend sends only what changed; at scale 1 the whole rectangle, as ever. Each benchmark times scale 1 on the same rectangles right
 // after itself: x_scale1 is its time over that, and the bound is 2.
 //
 // The pixel scaling alone (into memory, no window) is measured beside it against a memcpy
@@ -25,17 +26,41 @@ namespace {
 
 constexpr int kW = 642, kH = 460;
 
+// The presents of a run: the form at the start, then per present its rectangle and
+// the pixels that changed in the form since the present before.
+struct TPatch {
+  TRect Part;
+  std::vector<uint32_t> Pixels;
+};
+struct TFrame {
+  TRect Rect;
+  std::vector<TPatch> Patches;
+};
 struct TWorkload {
-  TSurface Form;
-  std::vector<TRect> Rects;
-  double MeanArea = 0;  // of the window's
+  TSurface Start;
+  std::vector<TFrame> Frames;
+  double MeanArea = 0;     // of the rectangles, as a share of the window
+  double MeanChanged = 0;  // of the pixels that changed, as a share of the window
 };
 
 TWorkload RecordGame() {
   TWorkload w;
   TProgram p;
-  p.Backend().RecordPresents = true;
-  p.Backend().PresentedRects.clear();
+  TSurface last = p.FormSurface();
+  w.Start = last;
+  std::vector<TRect> parts;
+  p.Backend().OnPresent = [&](const TSurface& form, const TRect& r) {
+    TFrame f{r, {}};
+    parts.clear();
+    ChangedParts(form, last, {0, 0, form.Width, form.Height}, parts);
+    for (const TRect& part : parts) {
+      TPatch patch{part, {}};
+      for (int y = part.Y; y < part.Y + part.H; ++y)
+        patch.Pixels.insert(patch.Pixels.end(), form.Row(y) + part.X, form.Row(y) + part.X + part.W);
+      f.Patches.push_back(std::move(patch));
+    }
+    w.Frames.push_back(std::move(f));
+  };
   p.RunFor(2000);
   p.ClickItem(4);  // "neues Spiel"
   p.RunUntilTrue([] { return Game.Running && !Game.Busy; }, 10'000);
@@ -51,23 +76,34 @@ TWorkload RecordGame() {
   p.RunFor(1000);
   p.Backend().MouseUp();
   p.RunFor(100);
-  w.Form = p.FormSurface();
-  w.Rects = p.Backend().PresentedRects;
-  double area = 0;
-  for (const TRect& r : w.Rects) area += double(r.W) * double(r.H);
-  w.MeanArea = w.Rects.empty() ? 0 : area / double(w.Rects.size()) / (kW * kH);
+  p.Backend().OnPresent = nullptr;
+  double area = 0, changed = 0;
+  for (const TFrame& f : w.Frames) {
+    area += double(f.Rect.W) * double(f.Rect.H);
+    for (const TPatch& patch : f.Patches) changed += double(patch.Part.W) * double(patch.Part.H);
+  }
+  const double n = double(std::max<size_t>(w.Frames.size(), 1)) * kW * kH;
+  w.MeanArea = area / n;
+  w.MeanChanged = changed / n;
+  return w;
+}
+
+// The whole window, every pixel changed every time.
+TWorkload FullWindow(const TSurface& start) {
+  TWorkload w;
+  w.Start = start;
+  for (int k = 0; k < 2; ++k) {
+    TPatch all{{0, 0, kW, kH}, w.Start.Pixels};
+    for (uint32_t& px : all.Pixels) px ^= k == 0 ? 0x010101u : 0;
+    w.Frames.push_back({{0, 0, kW, kH}, {all}});
+  }
+  w.MeanArea = w.MeanChanged = 1;
   return w;
 }
 
 const TWorkload& Workload(int which) {
   static const TWorkload game = RecordGame();
-  static const TWorkload full = [] {
-    TWorkload w;
-    w.Form = game.Form;
-    w.Rects = {{0, 0, kW, kH}};
-    w.MeanArea = 1;
-    return w;
-  }();
+  static const TWorkload full = FullWindow(game.Start);
   return which == 0 ? game : full;
 }
 
@@ -102,16 +138,24 @@ TScaledBackend* Window(std::string& why) {
   return window.get();
 }
 
+// Plays the workload's presents rounds times; the time spent presenting, in ns.
 double PresentAll(TScaledBackend& b, int scale, const TWorkload& w, int64_t rounds) {
-  auto t0 = std::chrono::steady_clock::now();
+  TSurface form = w.Start;
+  double ns = 0;
   for (int64_t i = 0; i < rounds; ++i)
-    for (const TRect& r : w.Rects) {
+    for (const TFrame& f : w.Frames) {
+      for (const TPatch& p : f.Patches)
+        for (int y = 0; y < p.Part.H; ++y)
+          std::memcpy(form.Row(p.Part.Y + y) + p.Part.X, p.Pixels.data() + size_t(y) * size_t(p.Part.W),
+                      size_t(p.Part.W) * 4);
+      auto t0 = std::chrono::steady_clock::now();
       if (scale == 1)
-        b.Inner().Present(w.Form, r);
+        b.Inner().Present(form, f.Rect);
       else
-        b.Present(w.Form, r);
+        b.Present(form, f.Rect);
+      ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  return ns;
 }
 
 // range(0): the scale; range(1): 0 the game's rectangles, 1 the whole window.
@@ -126,25 +170,31 @@ void BM_PresentSdl(benchmark::State& state) {
   const TWorkload& w = Workload(int(state.range(1)));
   PresentAll(*b, scale, w, 1);  // warm
   double ns = 0;
-  for (auto _ : state) ns += PresentAll(*b, scale, w, 1);
+  for (auto _ : state) {
+    double round = PresentAll(*b, scale, w, 1);
+    ns += round;
+    state.SetIterationTime(round / 1e9);
+  }
   const double per = ns / double(state.iterations());
   const int64_t rounds = std::max<int64_t>(int64_t(state.iterations()), 3);
   const double one = PresentAll(*b, 1, w, rounds) / double(rounds);
   state.counters["x_scale1"] = per / one;
-  state.counters["us_per_present"] = per / 1000.0 / double(w.Rects.size());
-  state.counters["presents"] = double(w.Rects.size());
-  state.counters["mean_area_pct"] = 100.0 * w.MeanArea;
+  state.counters["us_per_present"] = per / 1000.0 / double(w.Frames.size());
+  state.counters["presents"] = double(w.Frames.size());
+  state.counters["rect_pct"] = 100.0 * w.MeanArea;
+  state.counters["changed_pct"] = 100.0 * w.MeanChanged;
 }
 BENCHMARK(BM_PresentSdl)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->ArgNames({"scale", "full"})
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->MinTime(1.0);
 
 // The scaling of the whole form into memory, against one memcpy of the form.
 void BM_ScalePixels(benchmark::State& state) {
   const int scale = int(state.range(0));
-  const TSurface& form = Workload(1).Form;
+  const TSurface& form = Workload(1).Start;
   std::vector<uint32_t> dst(size_t(kW * scale) * size_t(kH * scale));
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int MaxScale = 4;
@@ -29,29 +33,87 @@ std::string ResourceValue(const std::string& db, const std::string& name) {
 
 int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
-// One source row, scale times wider, into out.
-void WidenRow(const uint32_t* src, int w, int scale, uint32_t* out) {
-  switch (scale) {
-    case 1: std::memcpy(out, src, size_t(w) * 4); return;
-    case 2:
-      for (int x = 0; x < w; ++x) {
-        // One 64-bit store per pixel: the compiler turns this into wide shuffles.
-        uint64_t p = src[x];
-        p |= p << 32;
-        std::memcpy(out + 2 * x, &p, 8);
-      }
-      return;
-    default:
-      for (int x = 0; x < w; ++x) {
-        uint32_t p = src[x];
-        uint32_t* d = out + size_t(scale) * size_t(x);
-        for (int k = 0; k < scale; ++k) d[k] = p;
-      }
-      return;
+// One source row as a row of blocks: every pixel scale times across, on scale rows
+// (out, out + pitch, ...). Each output pixel is written once, straight from the source.
+void WidenRow(const uint32_t* src, int w, int scale, uint32_t* out, size_t pitch) {
+  if (scale == 2) {
+    uint32_t* out1 = out + pitch;
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      __m128i lo = _mm_unpacklo_epi32(p, p), hi = _mm_unpackhi_epi32(p, p);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), hi);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + 2 * x), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + 2 * x + 4), hi);
+    }
+#endif
+    for (; x < w; ++x) out[2 * x] = out[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = src[x];
+    return;
+  }
+  for (int k = 0; k < scale; ++k) {
+    uint32_t* d = out + size_t(k) * pitch;
+    if (scale == 1) {
+      std::memcpy(d, src, size_t(w) * 4);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = src[x];
+      for (int j = 0; j < scale; ++j) d[j] = p;
+      d += scale;
+    }
   }
 }
 
+// Bands of changed rows closer than this are sent as one: each part is a request of
+// its own, and a few unchanged rows cost less than one more.
+constexpr int BandGap = 8;
+constexpr size_t MaxParts = 8;
+
 }  // namespace
+
+void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts) {
+  const size_t first = parts.size();
+  bool open = false;
+  int top = 0, bottom = 0, left = 0, right = 0;  // the open band, bottom and right exclusive
+  auto close = [&] {
+    if (!open) return;
+    TRect band{left, top, right - left, bottom - top};
+    if (parts.size() - first == MaxParts) {
+      // Enough requests: the last one grows to take in the rest.
+      TRect& last = parts.back();
+      int x0 = std::min(last.X, band.X), x1 = std::max(last.X + last.W, band.X + band.W);
+      last = {x0, last.Y, x1 - x0, band.Y + band.H - last.Y};
+    } else {
+      parts.push_back(band);
+    }
+    open = false;
+  };
+  for (int y = r.Y; y < r.Y + r.H; ++y) {
+    const uint32_t* a = form.Row(y) + r.X;
+    uint32_t* b = shown.Row(y) + r.X;
+    if (std::memcmp(a, b, size_t(r.W) * 4) == 0) continue;
+    int l = 0, h = r.W - 1;
+    while (a[l] == b[l]) ++l;
+    while (a[h] == b[h]) --h;
+    std::memcpy(b + l, a + l, size_t(h - l + 1) * 4);
+    int x0 = r.X + l, x1 = r.X + h + 1;
+    if (open && y - bottom <= BandGap) {
+      bottom = y + 1;
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+    } else {
+      close();
+      open = true;
+      top = y;
+      bottom = y + 1;
+      left = x0;
+      right = x1;
+    }
+  }
+  close();
+}
 
 int DesktopScaleFrom(const char* gdkScale, const std::string& xresources) {
   if (gdkScale && *gdkScale) {
@@ -84,12 +146,9 @@ TPoint PlaceOnScreen(TPoint p, int w, int h, const TRect& screen) {
 }
 
 void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, size_t dstPitch) {
-  const size_t rowBytes = size_t(r.W) * size_t(scale) * 4;
   for (int y = r.Y; y < r.Y + r.H; ++y) {
-    uint32_t* first = dst + size_t(scale) * (size_t(y) * dstPitch + size_t(r.X));
-    WidenRow(src.Row(y) + r.X, r.W, scale, first);
-    // The other rows of the blocks are copies of the first, still in the cache.
-    for (int k = 1; k < scale; ++k) std::memcpy(first + size_t(k) * dstPitch, first, rowBytes);
+    WidenRow(src.Row(y) + r.X, r.W, scale, dst + size_t(scale) * (size_t(y) * dstPitch + size_t(r.X)),
+             dstPitch);
   }
 }
 
@@ -105,9 +164,16 @@ TPoint TScaledBackend::CursorPos() {
 
 bool TScaledBackend::PollEvent(TBackendEvent& e) {
   if (!FInner->PollEvent(e)) return false;
-  if (e.Kind == TBackendEvent::MouseDown || e.Kind == TBackendEvent::MouseUp) {
-    e.X = ToProgram(e.X);
-    e.Y = ToProgram(e.Y);
+  switch (e.Kind) {
+    case TBackendEvent::MouseDown:
+    case TBackendEvent::MouseUp:
+      e.X = ToProgram(e.X);
+      e.Y = ToProgram(e.Y);
+      break;
+    case TBackendEvent::Expose:
+    case TBackendEvent::Minimized:
+    case TBackendEvent::Restored: FShownValid = false; break;
+    default: break;
   }
   return true;
 }
@@ -123,10 +189,14 @@ void TScaledBackend::OpenWindow(const std::string& caption, const TSurface& icon
   TPoint want{FScale * x, FScale * y};
   TPoint got = PlaceOnScreen(want, FScale * w, FScale * std::max(h, 1), screen);
   FOffset = {got.X - want.X, got.Y - want.Y};
+  FShownValid = false;
+  FCollapsed = h <= 0;
   FInner->OpenWindow(caption, icon, ToScreenX(x), ToScreenY(y), FScale * w, h > 0 ? FScale * h : h);
 }
 
 void TScaledBackend::SetBounds(int x, int y, int w, int h) {
+  if (h <= 0 || w != FShown.Width || h != FShown.Height) FShownValid = false;
+  FCollapsed = h <= 0;
   FInner->SetBounds(ToScreenX(x), ToScreenY(y), FScale * w, h > 0 ? FScale * h : h);
 }
 
@@ -144,9 +214,26 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
     FInner->Present(form, c);
     return;
   }
-  if (FInner->PresentScaled(form, c, FScale)) return;
+  if (FCollapsed) return;
+  FParts.clear();
+  if (FShownValid && FShown.Width == form.Width && FShown.Height == form.Height) {
+    ChangedParts(form, FShown, c, FParts);
+    if (FParts.empty()) return;
+  } else {
+    // All of the rectangle; what the window shows is known again once that was all
+    // of the form.
+    if (FShown.Width != form.Width || FShown.Height != form.Height)
+      FShown.SetSize(form.Width, form.Height);
+    for (int y = c.Y; y < c.Y + c.H; ++y)
+      std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
+    FShownValid = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
+    FParts.push_back(c);
+  }
+  if (FInner->PresentScaled(form, FParts.data(), int(FParts.size()), FScale)) return;
   if (FScaled.Width != FScale * form.Width || FScaled.Height != FScale * form.Height)
     FScaled.SetSize(FScale * form.Width, FScale * form.Height);
-  ScalePixels(form, c, FScale, FScaled.Pixels.data(), size_t(FScaled.Width));
-  FInner->Present(FScaled, {FScale * c.X, FScale * c.Y, FScale * c.W, FScale * c.H});
+  for (const TRect& p : FParts) {
+    ScalePixels(form, p, FScale, FScaled.Pixels.data(), size_t(FScaled.Width));
+    FInner->Present(FScaled, {FScale * p.X, FScale * p.Y, FScale * p.W, FScale * p.H});
+  }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -28,6 +29,11 @@ int FittingScale(int asked, int w, int h, const TRect& screen);
 // The place of a w x h window at p, moved as little as possible to lie on the screen
 // (its top-left corner wins where it is larger than the screen).
 TPoint PlaceOnScreen(TPoint p, int w, int h, const TRect& screen);
+
+// The parts of r where form differs from shown, as a few rectangles (rows that changed,
+// bands of them merged across short gaps, each as wide as its changes), appended to
+// parts; shown takes on form's pixels there.
+void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts);
 
 // Writes the rectangle r of src, scale times larger, into a picture of 0x00RRGGBB
 // pixels whose rows are dstPitch pixels apart: source pixel (x, y) fills the block at
@@ -56,7 +62,10 @@ class TScaledBackend : public TBackend {
                   int h) override;
   void SetBounds(int x, int y, int w, int h) override;
   void Minimize() override { FInner->Minimize(); }
-  void Restore() override { FInner->Restore(); }
+  void Restore() override {
+    FShownValid = false;
+    FInner->Restore();
+  }
   bool HasFocus() override { return FInner->HasFocus(); }
   void Present(const TSurface& form, const TRect& r) override;
   void SetTextInput(bool on) override { FInner->SetTextInput(on); }
@@ -67,8 +76,8 @@ class TScaledBackend : public TBackend {
 
   TRect ScreenBounds() override;
   int DesktopScale() override { return FInner->DesktopScale(); }
-  bool PresentScaled(const TSurface& form, const TRect& r, int scale) override {
-    return FInner->PresentScaled(form, r, scale * FScale);
+  bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override {
+    return FInner->PresentScaled(form, parts, count, scale * FScale);
   }
   bool GamepadAttached() override { return FInner->GamepadAttached(); }
 
@@ -77,6 +86,13 @@ class TScaledBackend : public TBackend {
   int FScale;
   bool FExplicit;
   TPoint FOffset;  // screen = FScale * program + FOffset
+  // The form as the window shows it, valid where FShownValid: a present sends only
+  // what changed since, which matters at N * N times the pixels. Anything that may
+  // have lost the window's content (a repaint request, a new size, a map) drops it.
+  TSurface FShown;
+  bool FShownValid = false;
+  bool FCollapsed = false;  // height 0: nothing is shown, presents change nothing
+  std::vector<TRect> FParts;
   // For backends that cannot scale: the window's pixels, FScale times the form.
   TSurface FScaled;
   int ToScreenX(int x) const { return FScale * x + FOffset.X; }

@@ -161,7 +161,7 @@ void THeadlessBackend::Present(const TSurface& form, const TRect& r) {
   for (int y = c.Y; y < c.Y + c.H; ++y)
     std::copy(form.Row(y) + c.X, form.Row(y) + c.X + c.W, FScreen.Row(y) + c.X);
   ++Presents;
-  if (RecordPresents) PresentedRects.push_back(r);
+  if (OnPresent) OnPresent(form, r);
 }
 
 void THeadlessBackend::PlayWave(const uint8_t* wav, size_t size) {

@@ -57,9 +57,8 @@ class THeadlessBackend : public TBackend {
   bool Minimized() const { return FMinimized; }
   std::vector<std::string> Errors;  // messages shown to the user
   uint64_t Presents = 0;
-  // With RecordPresents on, every rectangle presented, in order (for benchmarks).
-  bool RecordPresents = false;
-  std::vector<TRect> PresentedRects;
+  // Called with what every Present shows, after it (for benchmarks and tests).
+  std::function<void(const TSurface& form, const TRect& r)> OnPresent;
 
   // TBackend
   uint64_t Now() override { return FNow; }

@@ -109,6 +109,59 @@ TEST(ScalePixels, EveryPixelOfTheRectangleBecomesABlockAndNothingElseIsWritten) 
   }
 }
 
+TEST(ChangedParts, OnlyWhatDiffersFromWhatIsShownInAFewBands) {
+  TSurface shown(100, 100);
+  struct Change {
+    int x, y, w, h;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    TRect r;
+    std::vector<TRect> parts;
+  } cases[] = {
+      {"nothing", {}, {0, 0, 100, 100}, {}},
+      {"one pixel", {{40, 30, 1, 1}}, {0, 0, 100, 100}, {{40, 30, 1, 1}}},
+      {"a block", {{10, 20, 5, 3}}, {0, 0, 100, 100}, {{10, 20, 5, 3}}},
+      {"eight unchanged rows between: one band as wide as both", {{10, 20, 2, 1}, {30, 29, 2, 1}}, {0, 0, 100, 100},
+       {{10, 20, 22, 10}}},
+      {"nine unchanged rows between: two bands", {{10, 20, 2, 1}, {30, 30, 2, 1}}, {0, 0, 100, 100},
+       {{10, 20, 2, 1}, {30, 30, 2, 1}}},
+      {"outside the rectangle: not looked at", {{10, 20, 2, 1}, {70, 70, 2, 2}}, {0, 0, 50, 50},
+       {{10, 20, 2, 1}}},
+      {"ten far bands: eight parts, the last takes the rest",
+       {{0, 0, 1, 1}, {0, 10, 1, 1}, {0, 20, 1, 1}, {0, 30, 1, 1}, {0, 40, 1, 1}, {0, 50, 1, 1},
+        {0, 60, 1, 1}, {0, 70, 1, 1}, {5, 80, 1, 1}, {0, 90, 1, 1}},
+       {0, 0, 100, 100},
+       {{0, 0, 1, 1}, {0, 10, 1, 1}, {0, 20, 1, 1}, {0, 30, 1, 1}, {0, 40, 1, 1}, {0, 50, 1, 1},
+        {0, 60, 1, 1}, {0, 70, 6, 21}}},
+  };
+  for (const Case& c : cases) {
+    TSurface form(100, 100), seen(100, 100);
+    for (const Change& ch : c.changes)
+      for (int y = ch.y; y < ch.y + ch.h; ++y)
+        for (int x = ch.x; x < ch.x + ch.w; ++x) form.Row(y)[x] = 0x123456;
+    std::vector<TRect> parts;
+    ChangedParts(form, seen, c.r, parts);
+    ASSERT_EQ(parts.size(), c.parts.size()) << c.what;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].X, c.parts[i].X) << c.what << ", part " << i;
+      EXPECT_EQ(parts[i].Y, c.parts[i].Y) << c.what << ", part " << i;
+      EXPECT_EQ(parts[i].W, c.parts[i].W) << c.what << ", part " << i;
+      EXPECT_EQ(parts[i].H, c.parts[i].H) << c.what << ", part " << i;
+    }
+    // What is shown took on the changes inside the rectangle, and only those.
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        bool inside = x >= c.r.X && x < c.r.X + c.r.W && y >= c.r.Y && y < c.r.Y + c.r.H;
+        ASSERT_EQ(seen.Pixel(x, y), inside ? form.Pixel(x, y) : 0u) << c.what << " at " << x << "," << y;
+      }
+    parts.clear();
+    ChangedParts(form, seen, c.r, parts);
+    EXPECT_TRUE(parts.empty()) << c.what << ": the same again";
+  }
+}
+
 // A headless backend on a screen of a known size.
 struct TScreenBackend : THeadlessBackend {
   TRect Bounds;
@@ -183,6 +236,51 @@ TEST(ScaledBackend, TakesAnAskedScaleDownToWhatFits) {
     EXPECT_EQ(shown.Pixel(642 * n - 1, 460 * n - 1), form.Pixel(641, 459));
     EXPECT_EQ(shown.Pixel(600 * n - 1, 400 * n), 0u);  // left of the rectangle: not presented
   }
+}
+
+TEST(ScaledBackend, SendsOnlyChangesButAllOfTheFormAfterTheWindowMayHaveLostIt) {
+  auto inner = std::make_unique<THeadlessBackend>(1000, 1);
+  THeadlessBackend& b = *inner;
+  std::vector<TRect> sent;
+  b.OnPresent = [&](const TSurface&, const TRect& r) { sent.push_back(r); };
+  TScaledBackend s(std::move(inner), 2, false);
+  s.OpenWindow("t", TSurface(), 0, 0, 100, 80);
+  TSurface form(100, 80);
+  const TRect all{0, 0, 100, 80};
+  auto present = [&](const TRect& r) {
+    sent.clear();
+    s.Present(form, r);
+    return sent;
+  };
+  auto is = [](const std::vector<TRect>& got, TRect want) {
+    return got.size() == 1 && got[0].X == want.X && got[0].Y == want.Y && got[0].W == want.W &&
+           got[0].H == want.H;
+  };
+  EXPECT_TRUE(is(present(all), {0, 0, 200, 160}));  // the first: all of it
+  EXPECT_TRUE(present(all).empty());                // nothing changed
+  form.Row(10)[20] = 0xFF;
+  EXPECT_TRUE(is(present(all), {40, 20, 2, 2}));
+
+  // A repaint request, a restore, a new height, a collapse and show: all of it again.
+  auto expose = [&] {
+    b.RestoreFromTaskbar();  // queues a repaint
+    TBackendEvent e;
+    while (s.PollEvent(e)) {}
+  };
+  expose();
+  EXPECT_TRUE(is(present(all), {0, 0, 200, 160})) << "after a repaint request";
+  EXPECT_TRUE(present(all).empty());
+  s.Restore();
+  EXPECT_TRUE(is(present(all), {0, 0, 200, 160})) << "after a restore";
+  s.SetBounds(0, 0, 100, 0);
+  EXPECT_TRUE(present(all).empty()) << "collapsed";
+  s.SetBounds(0, 0, 100, 80);
+  EXPECT_TRUE(is(present(all), {0, 0, 200, 160})) << "shown again";
+  // A part of the form does not make what is shown known again.
+  expose();
+  EXPECT_TRUE(is(present({0, 0, 10, 10}), {0, 0, 20, 20}));
+  EXPECT_TRUE(is(present(all), {0, 0, 200, 160}));
+  EXPECT_TRUE(present(all).empty());
 }
 
 // --- The whole program: the same input at every scale --------------------------------
