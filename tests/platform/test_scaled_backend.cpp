@@ -290,13 +290,13 @@ struct TCheckpoint {
   std::vector<uint32_t> Form;
   TSurface Screen;
   int X, Y, W, H;
-  bool Running, Hidden, Help;
+  bool Running, Hidden, Help, Minimized;
   int HelpTop;
   int HeroCol;
 };
 
-// New game, a walk, a drag by the title bar, F12 there and back, the help page and a
-// held button on its lower part; the cursor's places are program pixels.
+// New game, a walk, a drag by the title bar, F12 there and back, minimised and back,
+// the help page and a held button on its lower part; the cursor's places are program pixels.
 std::vector<TCheckpoint> Play(int scale) {
   TBootOptions o;
   o.Scale = scale;
@@ -306,7 +306,7 @@ std::vector<TCheckpoint> Play(int scale) {
     THeadlessBackend& b = p.Backend();
     marks.push_back({name, p.FormSurface().Pixels, b.Screen(), b.WindowX(), b.WindowY(),
                      b.WindowW(), b.WindowH(), Game.Running, Game.Hidden, Game.HelpShowing,
-                     int(Game.HelpTopLine), int(Player.Col)});
+                     b.Minimized(), int(Game.HelpTopLine), int(Player.Col)});
   };
   auto cursorAt = [&](int x, int y) { p.Backend().SetCursorScreen(scale * x, scale * y); };
   mark("start");
@@ -334,6 +334,12 @@ std::vector<TCheckpoint> Play(int scale) {
   p.HoldKey(VK_F12, 0, 100);
   p.RunFor(300);
   mark("shown");
+  p.ClickItem(2);  // the hide button: minimised
+  p.RunFor(300);
+  mark("minimised");
+  p.Backend().RestoreFromTaskbar();
+  p.RunFor(300);
+  mark("restored");
 
   p.ClickItem(1);  // "optionen"
   p.RunFor(500);
@@ -365,7 +371,7 @@ std::string ScaledCopyMismatch(const TSurface& big, const TSurface& small, int n
 TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
   const std::vector<TCheckpoint> one = Play(1);
   // The script does what it says at scale 1, so the comparisons below mean something.
-  ASSERT_EQ(one.size(), 8u);
+  ASSERT_EQ(one.size(), 10u);
   EXPECT_TRUE(one[1].Running);
   EXPECT_GT(one[2].HeroCol, one[1].HeroCol);
   EXPECT_EQ(one[3].X, 260 - 37);
@@ -373,8 +379,10 @@ TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
   EXPECT_TRUE(one[4].Hidden);
   EXPECT_EQ(one[4].H, 0);
   EXPECT_FALSE(one[5].Hidden);
-  EXPECT_TRUE(one[6].Help);
-  EXPECT_GT(one[7].HelpTop, one[6].HelpTop);
+  EXPECT_TRUE(one[6].Minimized);
+  EXPECT_FALSE(one[7].Minimized);
+  EXPECT_TRUE(one[8].Help);
+  EXPECT_GT(one[9].HelpTop, one[8].HelpTop);
 
   for (int n : {2, 3}) {
     const std::vector<TCheckpoint> scaled = Play(n);
@@ -389,9 +397,10 @@ TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
       EXPECT_EQ(b.H, n * a.H);
       EXPECT_EQ(b.Running, a.Running);
       EXPECT_EQ(b.Hidden, a.Hidden);
+      EXPECT_EQ(b.Minimized, a.Minimized);
       EXPECT_EQ(b.HelpTop, a.HelpTop);
       EXPECT_EQ(b.HeroCol, a.HeroCol);
-      if (!a.Hidden) {
+      if (!a.Hidden && !a.Minimized) {
         EXPECT_EQ(ScaledCopyMismatch(b.Screen, a.Screen, n), "");
       }
     }
