@@ -157,8 +157,8 @@ class TSdlBackend : public TBackend {
   // it matters; mouse motion and key events do not).
   std::deque<TBackendEvent> FPending;
   bool FPresentFailed = false;
-  bool FJustPumped = false;
-  std::vector<SDL_Rect> FScaledRects;  // the window's parts of a scaled present  // SDL has just read the connection (WaitEvent returned)
+  bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
+  std::vector<SDL_Rect> FScaledRects;  // the window's parts of a scaled present
   // On X11 the mouse buttons are taken from the server's own events: SDL keeps a button
   // state that misses the release when the window is unmapped under a held button (a
   // hide by mouse), and then drops the next press as a repeat.
