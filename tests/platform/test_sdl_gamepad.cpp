@@ -27,6 +27,9 @@ class SdlGamepad : public testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("GDK_SCALE");
+    // No X server either: with DISPLAY set, SDL's D-Bus client looks for a session bus
+    // through it and keeps an allocation to the end, which the leak check would report.
+    unsetenv("DISPLAY");
   }
   void TearDown() override {
     if (Pad) SDL_JoystickClose(Pad);
