@@ -77,4 +77,20 @@ class TBackend {
   virtual void StopSound() = 0;
 
   virtual void ShowError(const std::string& message) = 0;
+
+  // The screen the window opens on, in screen pixels; empty when not known.
+  virtual TRect ScreenBounds() { return {}; }
+  // How many screen pixels the desktop wants for one pixel of a program that does
+  // not scale itself (1 when it does not say).
+  virtual int DesktopScale() { return 1; }
+  // Shows the count rectangles of the form scale times larger, every pixel a scale x
+  // scale block, at scale times their places in the window, in one update. False: this
+  // backend cannot, and the caller scales the pixels itself and presents them with Present.
+  virtual bool PresentScaled(const TSurface& /*form*/, const TRect* /*parts*/, int /*count*/,
+                             int /*scale*/) {
+    return false;
+  }
+  // A game controller is plugged in (its state is read on every KeyDown, so the game's
+  // ticks must keep coming while one is).
+  virtual bool GamepadAttached() { return false; }
 };

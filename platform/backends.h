@@ -12,4 +12,5 @@ struct TBackendOptions {
 
 // The real window system (SDL2, with X11 for the whole keyboard's state). Throws
 // std::runtime_error with one clear line when there is no display.
+// Scale above 1 shows every pixel as a Scale x Scale block, as large as fits the screen.
 std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options = {});

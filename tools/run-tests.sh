@@ -2,7 +2,8 @@
 # Builds mr. Wuzzel and runs the whole test suite: unit and scenario tests with the check
 # of the source folders' floors, the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the end-to-end tests of the real program under X (an Xvfb
-# of our own when no display is set, or always under CI), and the fuzz smoke. A failing step does not stop the later
+# of our own when no display is set, or always under CI; 2048 x 1536, room for the window
+# at scale 2), and the fuzz smoke. A failing step does not stop the later
 # ones; the closing line "tests: P passed, F failed, S skipped" adds up what every step
 # reported, and the script exits non-zero when anything failed.
 set -euo pipefail
@@ -39,7 +40,7 @@ count_ctest() {
 
 if [[ -z "${DISPLAY:-}" || -n "${CI:-}" ]]; then
   for n in $(seq 90 140); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
-  Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 2048x1536x24 -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

@@ -182,6 +182,7 @@ void THeadlessBackend::Present(const TSurface& form, const TRect& r) {
   for (int y = c.Y; y < c.Y + c.H; ++y)
     std::copy(form.Row(y) + c.X, form.Row(y) + c.X + c.W, FScreen.Row(y) + c.X);
   ++Presents;
+  if (OnPresent) OnPresent(form, r);
 }
 
 void THeadlessBackend::PlayWave(const uint8_t* wav, size_t size) {

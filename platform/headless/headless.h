@@ -57,6 +57,8 @@ class THeadlessBackend : public TBackend {
   bool Minimized() const { return FMinimized; }
   std::vector<std::string> Errors;  // messages shown to the user
   uint64_t Presents = 0;
+  // Called with what every Present shows, after it (for benchmarks and tests).
+  std::function<void(const TSurface& form, const TRect& r)> OnPresent;
 
   // TBackend
   uint64_t Now() override { return FNow; }

@@ -20,6 +20,7 @@
 
 #include "platform/backends.h"
 #include "platform/cp1252.h"
+#include "platform/scaled_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -111,8 +112,8 @@ TSdlSession::TSdlSession() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
-  // Only video and audio: an open joystick or game controller subsystem makes SDL
-  // poll for events instead of sleeping.
+  // Video and audio here; the game controller subsystem comes with TSdlGamepad. While
+  // no controller is plugged in, SDL's event wait still sleeps; while one is, it polls.
   std::string why;
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (!asked || !*asked) {
@@ -175,6 +176,7 @@ void TSdlBackend::Push(TBackendEvent e) {
 }
 
 void TSdlBackend::Translate(const SDL_Event& s) {
+  if (FGamepad.OnEvent(s)) return;
   TBackendEvent e;
   switch (s.type) {
     case SDL_SYSWMEVENT: {
@@ -271,10 +273,15 @@ bool TSdlBackend::TakeArrived() {
     while (read(SignalPipe[0], buf, sizeof buf) > 0) {
     }
   }
-  const bool due = FPumpAgainAt != 0 && Now() >= FPumpAgainAt;
+  const uint64_t now = Now();
+  const bool due = FPumpAgainAt != 0 && now >= FPumpAgainAt;
   // Typed text may come through an input method that talks to SDL over another
-  // channel: while it is wanted, SDL pumps on every pass, as it always did.
-  if (signalled || due || FTextInput || X11HasQueuedEvents(FConnection.Display) ||
+  // channel: while it is wanted, SDL pumps on every pass, as it always did. The same
+  // for game controllers, whose devices are not on the X connection at all: while one
+  // is attached, and once in a while to notice one being plugged in.
+  const bool controllers = FGamepad.Attached() || now >= FNextControllerLook;
+  if (controllers) FNextControllerLook = now + kControllerLookMs;
+  if (signalled || due || FTextInput || controllers || X11HasQueuedEvents(FConnection.Display) ||
       (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     if (due) FPumpAgainAt = 0;
     Pump();
@@ -322,7 +329,9 @@ void TSdlBackend::Wait(uint64_t deadline, bool onInput, uint64_t serial) {
       if (close != UINT64_MAX) until = std::min(until, now + (close > SDL_GetTicks64() ? close - SDL_GetTicks64() : 0));
       uint64_t left = until - now;
       int timeout = left > (1u << 30) ? (1 << 30) : int(left);
-      if (FTextInput) timeout = std::min(timeout, 24);  // see TakeArrived
+      // See TakeArrived.
+      if (FTextInput || FGamepad.Attached()) timeout = std::min(timeout, 24);
+      timeout = std::min<int>(timeout, int(FNextControllerLook > now ? FNextControllerLook - now : 0));
       pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
       if (!X11HasQueuedEvents(FConnection.Display) && !FInput.HasQueued()) poll(fds, 3, timeout);
       TakeArrived();
@@ -368,4 +377,10 @@ void TSdlBackend::ShowError(const std::string& message) {
   FShowingError = false;
 }
 
-std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions&) { return std::make_unique<TSdlBackend>(); }
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options) {
+  auto sdl = std::make_unique<TSdlBackend>();
+  bool asked = options.Scale > 0;
+  int scale = asked ? options.Scale : sdl->DesktopScale();
+  if (scale <= 1) return sdl;
+  return std::make_unique<TScaledBackend>(std::move(sdl), scale, asked);
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_gamepad.h"
 
 // A mouse button event of the X server, taken from SDL's window-system event; false for
 // any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
@@ -28,6 +29,9 @@ struct TRawButton {
 bool X11ButtonOf(const SDL_Event& e, TRawButton& out);
 
 struct _XDisplay;
+
+// The X server's resource database text, "" when there is none (x11_resources.cpp).
+std::string X11ResourceDatabase();
 
 // SDL's connection to the X server (x11_connection.cpp): the backend sleeps on its file
 // descriptor and lets SDL read it only when something came.
@@ -164,7 +168,7 @@ class TSdlBackend : public TBackend {
 
   uint64_t Now() override;
   uint64_t RandomSeed() override;
-  bool KeyDown(int vk) override { return FInput.KeyDown(vk); }
+  bool KeyDown(int vk) override { return FInput.KeyDown(vk) || FGamepad.Pressed(vk); }
   TPoint CursorPos() override { return FInput.CursorPos(); }
 
   bool PollEvent(TBackendEvent& e) override;
@@ -172,7 +176,11 @@ class TSdlBackend : public TBackend {
   void Sleep(uint32_t ms) override;
   // Skipping needs the input view kept from events. Whatever else needs every tick
   // (an attached game controller, say) adds its condition here.
-  bool TickSkippingAllowed() override { return FInput.Evented() && FSleepOnConnection; }
+  // A controller's presses reach us only when asked for (no event wakes the wait), so
+  // while one is attached every tick runs.
+  bool TickSkippingAllowed() override {
+    return FInput.Evented() && FSleepOnConnection && !FGamepad.Attached();
+  }
   uint64_t InputSerial() override { return FInput.Serial(); }
   void WaitInput(uint64_t deadline, uint64_t serial) override;
 
@@ -191,10 +199,17 @@ class TSdlBackend : public TBackend {
 
   void ShowError(const std::string& message) override;
 
+  // Scaling (sdl_scale.cpp) and the gamepad.
+  TRect ScreenBounds() override;
+  int DesktopScale() override;
+  bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override;
+  bool GamepadAttached() override { return FGamepad.Attached(); }
+
  private:
   TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last
   TDesktopInput FInput;
   TSdlAudio FAudio;
+  TSdlGamepad FGamepad;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
@@ -221,6 +236,11 @@ class TSdlBackend : public TBackend {
   TX11Connection FConnection;
   // SDL settles some focus changes only at a later pump: one more is due then (0 none).
   uint64_t FPumpAgainAt = 0;
+  // A controller plugged in while none is attached shows only when SDL pumps: it is
+  // looked for this often (about one wake-up a second on a quiet screen).
+  static constexpr uint64_t kControllerLookMs = 1000;
+  uint64_t FNextControllerLook = 0;
+  std::vector<SDL_Rect> FScaledRects;  // the window's parts of a scaled present
   // On X11 the mouse buttons are taken from the server's own events: SDL keeps a button
   // state that misses the release when the window is unmapped under a held button (a
   // hide by mouse), and then drops the next press as a repeat.

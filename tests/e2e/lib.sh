@@ -18,6 +18,10 @@ HELPER_PIDS=()   # programs a test starts besides the game (a window manager, xm
 HELD_BUTTON=""
 WM_STARTED=""
 SHOT=""          # the last snapshot taken by snap
+# A test of the scaled window sets these: the program's options, and the scale the
+# helpers below take window places in (program pixels) and snapshots back to.
+GAME_ARGS=()
+E2E_SCALE=1
 # ImageMagick by its Debian paths: another convert may come first on the PATH.
 IM_IMPORT=/usr/bin/import
 IM_CONVERT=/usr/bin/convert
@@ -77,7 +81,7 @@ wait_for() {
 # hotspot lights up by chance.
 start_game() {
   pointer_to 40 40
-  (cd "$E2E_DIR" && exec "$BUILD/mrwuzzel" >"$E2E_DIR/game.log" 2>&1) &
+  (cd "$E2E_DIR" && exec "$BUILD/mrwuzzel" "${GAME_ARGS[@]}" >"$E2E_DIR/game.log" 2>&1) &
   GAME_PID=$!
   # By process: a window another test left behind must not be taken for ours.
   wait_for 20 xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' || fail "no window appeared"
@@ -115,12 +119,18 @@ window_unmapped() { xwininfo -id "$WID" | grep -q 'Map State: IsUnMapped'; }
 shot() { "$IM_IMPORT" -window root "$E2E_DIR/$1.png" 2>/dev/null || true; }
 
 # snap NAME: the window as shown now, as NAME.png in the test folder (window pixels:
-# (0, 0) is the window's top-left corner); SHOT names the file.
+# (0, 0) is the window's top-left corner); SHOT names the file. Scaled, NAME.png has
+# one pixel of each block, and NAME-screen.png is the window as it is on the screen.
 snap() {
   local X Y WIDTH HEIGHT WINDOW SCREEN
   eval "$(window_geometry)"
   SHOT="$E2E_DIR/$1.png"
-  "$IM_IMPORT" -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$SHOT"
+  if ((E2E_SCALE > 1)); then
+    "$IM_IMPORT" -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$E2E_DIR/$1-screen.png"
+    "$IM_CONVERT" "$E2E_DIR/$1-screen.png" -sample "$((WIDTH / E2E_SCALE))x$((HEIGHT / E2E_SCALE))!" "$SHOT"
+  else
+    "$IM_IMPORT" -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$SHOT"
+  fi
 }
 
 # wait_shows TIMEOUT NAME CHECK...: snapshots NAME.png until CHECK succeeds on it, one
@@ -151,7 +161,7 @@ colour_count() {
 
 # pixel X Y: the colour of a window pixel as rrggbb, read from a fresh screenshot.
 pixel() {
-  local x=$(($(window_x) + $1)) y=$(($(window_y) + $2))
+  local x=$(($(window_x) + E2E_SCALE * $1)) y=$(($(window_y) + E2E_SCALE * $2))
   "$IM_IMPORT" -window root -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr A-F a-f
 }
@@ -172,7 +182,7 @@ pointer_to() {
   fi
 }
 # move_to X Y: the cursor to a window point.
-move_to() { pointer_to $(($(window_x) + $1)) $(($(window_y) + $2)); }
+move_to() { pointer_to $(($(window_x) + E2E_SCALE * $1)) $(($(window_y) + E2E_SCALE * $2)); }
 
 # click X Y [BUTTON]: moves the cursor to a window point, waits some ticks for the hover
 # (a press acts on the item the last tick found under the cursor), clicks.

@@ -10,6 +10,7 @@
 #include "menus/menu_pages.h"
 #include "platform/png_file.h"
 #include "platform/resources.h"
+#include "platform/scaled_backend.h"
 #include "presentation/menu_panel.h"
 #include "presentation/sound_effects.h"
 #include "state/form.h"
@@ -28,7 +29,11 @@ TProgram::TProgram(TBootOptions options) {
   ResetProgramState();
   auto backend = std::make_unique<THeadlessBackend>(options.StartTick, options.Seed);
   FBackend = backend.get();
-  Application.Initialize(std::move(backend));
+  FScale = options.Scale;
+  if (FScale > 1)
+    Application.Initialize(std::make_unique<TScaledBackend>(std::move(backend), FScale, false));
+  else
+    Application.Initialize(std::move(backend));
   Application.CreateForm(Form1);
   Application.ProcessMessages();  // the first paint
 }

@@ -20,6 +20,9 @@ struct TBootOptions {
   uint64_t Seed = 1;
   // Called in the test folder before the program starts (e.g. to write HIGHSCORE.DAT).
   std::function<void()> BeforeStart;
+  // Above 1: the program runs scaled (TScaledBackend over the headless backend), and
+  // the window places of the input below are program pixels, as at scale 1.
+  int Scale = 1;
 };
 
 class TProgram {
@@ -29,6 +32,7 @@ class TProgram {
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;
 
+  // The headless backend: at a scale above 1 it holds the scaled window, in screen pixels.
   THeadlessBackend& Backend() { return *FBackend; }
   uint64_t Now() { return FBackend->Now(); }
   const std::string& Folder() const { return FFolder; }
@@ -46,7 +50,9 @@ class TProgram {
   void HoldKey(int vk, uint64_t from, uint64_t to);
   void PressKey(int vk) { FBackend->PressKey(vk); }
   void ReleaseKey(int vk) { FBackend->ReleaseKey(vk); }
-  void MoveCursor(int windowX, int windowY) { FBackend->SetCursorWindow(windowX, windowY); }
+  void MoveCursor(int windowX, int windowY) {
+    FBackend->SetCursorWindow(windowX * FScale, windowY * FScale);
+  }
   // Moves the cursor to a window point, lets a tick make it the hover item, then presses
   // and releases the button (also a tick later).
   void Click(int windowX, int windowY, TMouseButton button = mbLeft);
@@ -70,6 +76,7 @@ class TProgram {
 
  private:
   THeadlessBackend* FBackend = nullptr;
+  int FScale = 1;
   std::string FFolder;
   std::string FOldFolder;
 };

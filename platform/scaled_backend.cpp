@@ -1,0 +1,239 @@
+// Integer scaling of the window: coordinates both ways and the scaled pixels.
+#include "platform/scaled_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int MaxScale = 4;
+
+// The value of one resource in the resource database text, or "".
+std::string ResourceValue(const std::string& db, const std::string& name) {
+  size_t pos = 0;
+  while (pos < db.size()) {
+    size_t end = db.find('\n', pos);
+    if (end == std::string::npos) end = db.size();
+    std::string line = db.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.compare(0, name.size(), name) != 0) continue;
+    size_t colon = line.find_first_not_of(" \t", name.size());
+    if (colon == std::string::npos || line[colon] != ':') continue;
+    size_t v = line.find_first_not_of(" \t", colon + 1);
+    return v == std::string::npos ? std::string() : line.substr(v);
+  }
+  return {};
+}
+
+int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
+
+// One source row as a row of blocks: every pixel scale times across, on scale rows
+// (out, out + pitch, ...). Each output pixel is written once, straight from the source.
+void WidenRow(const uint32_t* src, int w, int scale, uint32_t* out, size_t pitch) {
+  if (scale == 2) {
+    uint32_t* out1 = out + pitch;
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      __m128i lo = _mm_unpacklo_epi32(p, p), hi = _mm_unpackhi_epi32(p, p);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), hi);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + 2 * x), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + 2 * x + 4), hi);
+    }
+#endif
+    for (; x < w; ++x) out[2 * x] = out[2 * x + 1] = out1[2 * x] = out1[2 * x + 1] = src[x];
+    return;
+  }
+  for (int k = 0; k < scale; ++k) {
+    uint32_t* d = out + size_t(k) * pitch;
+    if (scale == 1) {
+      std::memcpy(d, src, size_t(w) * 4);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = src[x];
+      for (int j = 0; j < scale; ++j) d[j] = p;
+      d += scale;
+    }
+  }
+}
+
+// Bands of changed rows closer than this are sent as one: each part is a request of
+// its own, and a few unchanged rows cost less than one more.
+constexpr int BandGap = 8;
+constexpr size_t MaxParts = 8;
+
+}  // namespace
+
+void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts) {
+  const size_t first = parts.size();
+  bool open = false;
+  int top = 0, bottom = 0, left = 0, right = 0;  // the open band, bottom and right exclusive
+  auto close = [&] {
+    if (!open) return;
+    TRect band{left, top, right - left, bottom - top};
+    if (parts.size() - first == MaxParts) {
+      // Enough requests: the last one grows to take in the rest.
+      TRect& last = parts.back();
+      int x0 = std::min(last.X, band.X), x1 = std::max(last.X + last.W, band.X + band.W);
+      last = {x0, last.Y, x1 - x0, band.Y + band.H - last.Y};
+    } else {
+      parts.push_back(band);
+    }
+    open = false;
+  };
+  for (int y = r.Y; y < r.Y + r.H; ++y) {
+    const uint32_t* a = form.Row(y) + r.X;
+    uint32_t* b = shown.Row(y) + r.X;
+    if (std::memcmp(a, b, size_t(r.W) * 4) == 0) continue;
+    int l = 0, h = r.W - 1;
+    while (a[l] == b[l]) ++l;
+    while (a[h] == b[h]) --h;
+    std::memcpy(b + l, a + l, size_t(h - l + 1) * 4);
+    int x0 = r.X + l, x1 = r.X + h + 1;
+    if (open && y - bottom <= BandGap) {
+      bottom = y + 1;
+      left = std::min(left, x0);
+      right = std::max(right, x1);
+    } else {
+      close();
+      open = true;
+      top = y;
+      bottom = y + 1;
+      left = x0;
+      right = x1;
+    }
+  }
+  close();
+}
+
+int DesktopScaleFrom(const char* gdkScale, const std::string& xresources) {
+  if (gdkScale && *gdkScale) {
+    char* end = nullptr;
+    long v = std::strtol(gdkScale, &end, 10);
+    if (*end == '\0' && v >= 1) return int(std::min<long>(v, MaxScale));
+  }
+  std::string dpi = ResourceValue(xresources, "Xft.dpi");
+  if (!dpi.empty()) {
+    char* end = nullptr;
+    double v = std::strtod(dpi.c_str(), &end);
+    // 96 dpi is one; halfway to the next whole step counts as that step.
+    if (end != dpi.c_str() && v > 0 && v < 100000) return std::clamp(int((v + 48) / 96), 1, MaxScale);
+  }
+  return 0;
+}
+
+int FittingScale(int asked, int w, int h, const TRect& screen) {
+  int n = std::clamp(asked, 1, MaxScale);
+  if (screen.Empty()) return n;
+  while (n > 1 && (n * w > screen.W || n * h > screen.H)) --n;
+  return n;
+}
+
+TPoint PlaceOnScreen(TPoint p, int w, int h, const TRect& screen) {
+  if (screen.Empty()) return p;
+  p.X = std::max(std::min(p.X, screen.X + screen.W - w), screen.X);
+  p.Y = std::max(std::min(p.Y, screen.Y + screen.H - h), screen.Y);
+  return p;
+}
+
+void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, size_t dstPitch) {
+  for (int y = r.Y; y < r.Y + r.H; ++y) {
+    WidenRow(src.Row(y) + r.X, r.W, scale, dst + size_t(scale) * (size_t(y) * dstPitch + size_t(r.X)),
+             dstPitch);
+  }
+}
+
+TScaledBackend::TScaledBackend(std::unique_ptr<TBackend> inner, int scale, bool explicitScale)
+    : FInner(std::move(inner)), FScale(std::clamp(scale, 1, MaxScale)), FExplicit(explicitScale) {}
+
+int TScaledBackend::ToProgram(int v) const { return FloorDiv(v, FScale); }
+
+TPoint TScaledBackend::CursorPos() {
+  TPoint c = FInner->CursorPos();
+  return {ToProgram(c.X - FOffset.X), ToProgram(c.Y - FOffset.Y)};
+}
+
+bool TScaledBackend::PollEvent(TBackendEvent& e) {
+  if (!FInner->PollEvent(e)) return false;
+  switch (e.Kind) {
+    case TBackendEvent::MouseDown:
+    case TBackendEvent::MouseUp:
+      e.X = ToProgram(e.X);
+      e.Y = ToProgram(e.Y);
+      break;
+    case TBackendEvent::Expose:
+    case TBackendEvent::Minimized:
+    case TBackendEvent::Restored: FShownValid = false; break;
+    default: break;
+  }
+  return true;
+}
+
+void TScaledBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y,
+                                int w, int h) {
+  TRect screen = FInner->ScreenBounds();
+  int fitting = FittingScale(FScale, w, std::max(h, 1), screen);
+  if (fitting < FScale && FExplicit)
+    std::fprintf(stderr, "mrwuzzel: scale %d does not fit the %d x %d screen; using scale %d\n",
+                 FScale, screen.W, screen.H, fitting);
+  FScale = fitting;
+  TPoint want{FScale * x, FScale * y};
+  TPoint got = PlaceOnScreen(want, FScale * w, FScale * std::max(h, 1), screen);
+  FOffset = {got.X - want.X, got.Y - want.Y};
+  FShownValid = false;
+  FCollapsed = h <= 0;
+  FInner->OpenWindow(caption, icon, ToScreenX(x), ToScreenY(y), FScale * w, h > 0 ? FScale * h : h);
+}
+
+void TScaledBackend::SetBounds(int x, int y, int w, int h) {
+  if (h <= 0 || w != FShown.Width || h != FShown.Height) FShownValid = false;
+  FCollapsed = h <= 0;
+  FInner->SetBounds(ToScreenX(x), ToScreenY(y), FScale * w, h > 0 ? FScale * h : h);
+}
+
+TRect TScaledBackend::ScreenBounds() {
+  TRect s = FInner->ScreenBounds();
+  if (s.Empty()) return s;
+  int x0 = ToProgram(s.X - FOffset.X), y0 = ToProgram(s.Y - FOffset.Y);
+  return {x0, y0, ToProgram(s.X + s.W - FOffset.X) - x0, ToProgram(s.Y + s.H - FOffset.Y) - y0};
+}
+
+void TScaledBackend::Present(const TSurface& form, const TRect& r) {
+  TRect c = IntersectRect(r, {0, 0, form.Width, form.Height});
+  if (c.Empty() || form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return;
+  if (FScale == 1) {
+    FInner->Present(form, c);
+    return;
+  }
+  if (FCollapsed) return;
+  FParts.clear();
+  if (FShownValid && FShown.Width == form.Width && FShown.Height == form.Height) {
+    ChangedParts(form, FShown, c, FParts);
+    if (FParts.empty()) return;
+  } else {
+    // All of the rectangle; what the window shows is known again once that was all
+    // of the form.
+    if (FShown.Width != form.Width || FShown.Height != form.Height)
+      FShown.SetSize(form.Width, form.Height);
+    for (int y = c.Y; y < c.Y + c.H; ++y)
+      std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
+    FShownValid = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
+    FParts.push_back(c);
+  }
+  if (FInner->PresentScaled(form, FParts.data(), int(FParts.size()), FScale)) return;
+  if (FScaled.Width != FScale * form.Width || FScaled.Height != FScale * form.Height)
+    FScaled.SetSize(FScale * form.Width, FScale * form.Height);
+  for (const TRect& p : FParts) {
+    ScalePixels(form, p, FScale, FScaled.Pixels.data(), size_t(FScaled.Width));
+    FInner->Present(FScaled, {FScale * p.X, FScale * p.Y, FScale * p.W, FScale * p.H});
+  }
+}

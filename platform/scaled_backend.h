@@ -1,0 +1,104 @@
+// Integer scaling: the program keeps its own 1:1 coordinates, the screen shows every
+// pixel as an N x N block.
+//
+// TScaledBackend sits between the toolkit and a real backend. The toolkit goes on
+// seeing a window of its own size on a screen N times smaller than the real one; the
+// decorator turns window places and sizes into screen pixels, and cursor positions
+// and mouse events back. Screen = N * program + offset, one map fixed when the window
+// opens (the offset moves a window that would stand out of the screen into it), so a
+// drag moves the window by N pixels per program pixel and stays under the cursor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+// The desktop's scale from GDK_SCALE (an integer 1 or more) or else from the X
+// resource Xft.dpi in the resource database text ("Xft.dpi:\t144\n..."): 144 dpi and
+// up is 2, 240 and up 3, and so on. 0 when neither says anything usable.
+int DesktopScaleFrom(const char* gdkScale, const std::string& xresources);
+
+// The largest scale up to asked (at least 1) at which a w x h window fits on the
+// screen; asked itself when the screen is not known.
+int FittingScale(int asked, int w, int h, const TRect& screen);
+
+// The place of a w x h window at p, moved as little as possible to lie on the screen
+// (its top-left corner wins where it is larger than the screen).
+TPoint PlaceOnScreen(TPoint p, int w, int h, const TRect& screen);
+
+// The parts of r where form differs from shown, as a few rectangles (rows that changed,
+// bands of them merged across short gaps, each as wide as its changes), appended to
+// parts; shown takes on form's pixels there.
+void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts);
+
+// Writes the rectangle r of src, scale times larger, into a picture of 0x00RRGGBB
+// pixels whose rows are dstPitch pixels apart: source pixel (x, y) fills the block at
+// (scale * x, scale * y). r must lie inside src, the block area inside dst.
+void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, size_t dstPitch);
+
+class TScaledBackend : public TBackend {
+ public:
+  // scale: 2..4, as asked; OpenWindow takes it down to what fits on the screen.
+  // explicitScale: the user asked for it (a reduction is then worth a line on stderr).
+  TScaledBackend(std::unique_ptr<TBackend> inner, int scale, bool explicitScale);
+
+  int Scale() const { return FScale; }
+  TBackend& Inner() { return *FInner; }
+
+  uint64_t Now() override { return FInner->Now(); }
+  uint64_t RandomSeed() override { return FInner->RandomSeed(); }
+  bool KeyDown(int vk) override { return FInner->KeyDown(vk); }
+  TPoint CursorPos() override;
+
+  bool PollEvent(TBackendEvent& e) override;
+  void WaitEvent(uint64_t deadline) override { FInner->WaitEvent(deadline); }
+  void Sleep(uint32_t ms) override { FInner->Sleep(ms); }
+
+  void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
+                  int h) override;
+  void SetBounds(int x, int y, int w, int h) override;
+  void Minimize() override { FInner->Minimize(); }
+  void Restore() override {
+    FShownValid = false;
+    FInner->Restore();
+  }
+  bool HasFocus() override { return FInner->HasFocus(); }
+  void Present(const TSurface& form, const TRect& r) override;
+  void SetTextInput(bool on) override { FInner->SetTextInput(on); }
+
+  void PlayWave(const uint8_t* wav, size_t size) override { FInner->PlayWave(wav, size); }
+  void StopSound() override { FInner->StopSound(); }
+  void ShowError(const std::string& message) override { FInner->ShowError(message); }
+
+  TRect ScreenBounds() override;
+  int DesktopScale() override { return FInner->DesktopScale(); }
+  bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override {
+    return FInner->PresentScaled(form, parts, count, scale * FScale);
+  }
+  bool GamepadAttached() override { return FInner->GamepadAttached(); }
+  bool TickSkippingAllowed() override { return FInner->TickSkippingAllowed(); }
+  uint64_t InputSerial() override { return FInner->InputSerial(); }
+  void WaitInput(uint64_t deadline, uint64_t serial) override { FInner->WaitInput(deadline, serial); }
+
+ private:
+  std::unique_ptr<TBackend> FInner;
+  int FScale;
+  bool FExplicit;
+  TPoint FOffset;  // screen = FScale * program + FOffset
+  // The form as the window shows it, valid where FShownValid: a present sends only
+  // what changed since, which matters at N * N times the pixels. Anything that may
+  // have lost the window's content (a repaint request, a new size, a map) drops it.
+  TSurface FShown;
+  bool FShownValid = false;
+  bool FCollapsed = false;  // height 0: nothing is shown, presents change nothing
+  std::vector<TRect> FParts;
+  // For backends that cannot scale: the window's pixels, FScale times the form.
+  TSurface FScaled;
+  int ToScreenX(int x) const { return FScale * x + FOffset.X; }
+  int ToScreenY(int y) const { return FScale * y + FOffset.Y; }
+  int ToProgram(int v) const;  // a screen length or window pixel, rounded down
+};

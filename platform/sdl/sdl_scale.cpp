@@ -1,0 +1,78 @@
+// The SDL backend's part in scaling: the screen, the desktop's scale, and presenting
+// a scaled rectangle straight into the window's surface (no picture in between: at
+// scale 2 the window has four times the pixels, and each is written once).
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/scaled_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/startup_trace.h"
+
+TRect TSdlBackend::ScreenBounds() {
+  int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;
+  SDL_Rect r{};
+  if (display < 0) return {};
+  // Without the desktop's panels where the window manager says where they are.
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0) return {};
+  return {r.x, r.y, r.w, r.h};
+}
+
+int TSdlBackend::DesktopScale() {
+  const char* gdk = std::getenv("GDK_SCALE");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool x11 = driver && std::string(driver) == "x11";
+  int n = DesktopScaleFrom(gdk, x11 && !(gdk && *gdk) ? X11ResourceDatabase() : std::string());
+  return n > 0 ? n : 1;
+}
+
+bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) {
+  if (scale < 1) return false;
+  if (!FWindow || FCollapsed) return true;
+  SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
+  if (!ws) {
+    if (!FPresentFailed)
+      std::fprintf(stderr, "mrwuzzel: cannot draw into the window: %s\n", SDL_GetError());
+    FPresentFailed = true;
+    return true;
+  }
+  if (form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return true;
+  if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return true;
+  auto* base = static_cast<uint8_t*>(ws->pixels);
+  const bool direct = ws->format->format == SDL_PIXELFORMAT_RGB888 && ws->pitch % 4 == 0;
+  FScaledRects.clear();
+  for (int i = 0; i < count; ++i) {
+    const TRect& r = parts[i];
+    // Only whole blocks, of what both the form and the window have (right after a
+    // resize they may briefly differ).
+    int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
+    int x1 = std::min({r.X + r.W, form.Width, ws->w / scale});
+    int y1 = std::min({r.Y + r.H, form.Height, ws->h / scale});
+    if (x1 <= x0 || y1 <= y0) continue;
+    TRect c{x0, y0, x1 - x0, y1 - y0};
+    if (direct) {
+      ScalePixels(form, c, scale, reinterpret_cast<uint32_t*>(base), size_t(ws->pitch) / 4);
+    } else {
+      // Another pixel format: scale one row of blocks at a time, then convert it.
+      TSurface row(c.W, 1);
+      std::vector<uint32_t> wide(size_t(c.W) * size_t(scale) * size_t(scale));
+      for (int y = c.Y; y < c.Y + c.H; ++y) {
+        std::copy(form.Row(y) + c.X, form.Row(y) + c.X + c.W, row.Row(0));
+        ScalePixels(row, {0, 0, c.W, 1}, scale, wide.data(), size_t(c.W) * size_t(scale));
+        uint8_t* dst = base + size_t(scale) * size_t(y) * size_t(ws->pitch) +
+                       size_t(scale) * size_t(c.X) * ws->format->BytesPerPixel;
+        SDL_ConvertPixels(c.W * scale, scale, SDL_PIXELFORMAT_RGB888, wide.data(), c.W * scale * 4,
+                          ws->format->format, dst, ws->pitch);
+      }
+    }
+    FScaledRects.push_back({scale * c.X, scale * c.Y, scale * c.W, scale * c.H});
+  }
+  if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+  if (FScaledRects.empty()) return true;
+  // One update for all: the server is asked to wait for them once.
+  SDL_UpdateWindowSurfaceRects(FWindow, FScaledRects.data(), int(FScaledRects.size()));
+  TraceFirstPresent();
+  return true;
+}
