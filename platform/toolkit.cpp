@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "platform/backend.h"
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 
 TApplication Application;
 
@@ -275,7 +277,10 @@ void TApplication::ShowError(const std::string& message) {
   if (FBackend) FBackend->ShowError(message);
 }
 
-void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
+void TApplication::ShowException(const std::exception& e) {
+  // A failed allocation says nothing a player understands by itself.
+  ShowError(dynamic_cast<const std::bad_alloc*>(&e) ? Tr("out of memory") : e.what());
+}
 
 bool TApplication::Guard(const std::function<void()>& f) {
   try {
@@ -284,7 +289,7 @@ bool TApplication::Guard(const std::function<void()>& f) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowError("unknown error");
+    ShowError(Tr("unknown error"));
   }
   return false;
 }

@@ -2,19 +2,25 @@
 #include <cstdio>
 
 #include "platform/backends.h"
+#include "platform/process.h"
 #include "state/form.h"
 
 int main() {
-  std::unique_ptr<TBackend> backend;
+  if (!PrepareDescriptorLimit()) return 1;
   try {
-    backend = CreateSdlBackend();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "mrwuzzel: %s\n", e.what());
-    return 1;
+    std::unique_ptr<TBackend> backend;
+    try {
+      backend = CreateSdlBackend();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mrwuzzel: %s\n", e.what());
+      return 1;
+    }
+    Application.Initialize(std::move(backend));
+    Application.CreateForm(Form1);
+    Application.Run();
+    Application.Shutdown();
+    return 0;
+  } catch (...) {
+    return ReportEscapedException(std::current_exception());
   }
-  Application.Initialize(std::move(backend));
-  Application.CreateForm(Form1);
-  Application.Run();
-  Application.Shutdown();
-  return 0;
 }
