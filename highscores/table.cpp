@@ -248,8 +248,8 @@ void LoadHighScores() {
     const std::string read = std::to_string(content.Records);
     std::string message =
         e.Code == kReadPastEnd
-            ? TrFormat("{1}: the file is shorter than the 200 bytes of a high-score table ({2} "
-                       "bytes); {3} of 10 entries were read",
+            ? TrFormat("{1}: the file holds only {2} of the 200 bytes of a high-score table; {3} "
+                       "of 10 entries were read",
                        {FullPath(kFileName), std::to_string(content.Size), read})
             : std::string(e.what()) + "; " +
                   TrFormat("record {1} is incomplete or unreadable, {2} of 10 entries were read",

@@ -70,18 +70,18 @@ int Random(int n) {
 // --- Pictures ------------------------------------------------------------------------
 
 void TImage::DecodePicture() {
-  if (PictureData.empty()) throw std::runtime_error("picture " + Name + " holds no data");
+  if (PictureData.empty()) throw std::runtime_error(TrFormat("picture {1} holds no data", {Name}));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, PictureData.data(), PictureData.size()))
-    throw std::runtime_error("picture " + Name + " cannot be decoded: " + image.message);
+    throw std::runtime_error(TrFormat("picture {1} cannot be decoded: {2}", {Name, image.message}));
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   png_color black{0, 0, 0};
   if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
     std::string why = image.message;
     png_image_free(&image);
-    throw std::runtime_error("picture " + Name + " cannot be decoded: " + why);
+    throw std::runtime_error(TrFormat("picture {1} cannot be decoded: {2}", {Name, why}));
   }
   Bitmap.SetSize(int(image.width), int(image.height));
   const uint8_t* p = rgb.data();

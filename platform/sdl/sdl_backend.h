@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/message_box.h"
 
 // A mouse button event of the X server, taken from SDL's window-system event; false for
 // any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
@@ -140,7 +141,10 @@ class TSdlBackend : public TBackend {
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
   // and keeps its last real height until it is shown again.
   bool FCollapsed = false;
-  bool FShowingError = false;
+  // The error box's title: the program's name.
+  static constexpr const char* kProgramName = "mr. Wuzzel";
+  TMessageBox FErrorBox;
+  std::string FPendingError;  // a message from before the window opened
   bool FTextInput = false;
   // Events taken from SDL but not yet handed out (WaitEvent has to take one to know
   // it matters; mouse motion and key events do not).
@@ -156,4 +160,6 @@ class TSdlBackend : public TBackend {
   void Translate(const SDL_Event& s);
   void Push(TBackendEvent e);
   void ShowCollapsed();
+  // Shows the message that came before the window, now that the window is up.
+  void ShowPendingError();
 };

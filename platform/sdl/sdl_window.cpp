@@ -55,6 +55,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   FPresentFailed = false;
   SetIcon(FWindow, icon);
   SetTextInput(FTextInput);
+  ShowPendingError();
 }
 
 void TSdlBackend::ShowCollapsed() {

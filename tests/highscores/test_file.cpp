@@ -117,8 +117,8 @@ TEST_F(HighScoreFile, AShortFileLoadsTheEntriesBeforeTheIncompleteRecord) {
     ASSERT_EQ(p.Backend().Errors.size(), 1u) << c.Size << " bytes";
     const std::string& e = p.Backend().Errors[0];
     EXPECT_NE(e.find("HIGHSCORE.DAT"), std::string::npos) << e;
-    EXPECT_NE(e.find("the file is shorter than the 200 bytes of a high-score table (" +
-                     std::to_string(c.Size) + " bytes)"),
+    EXPECT_NE(e.find("the file holds only " + std::to_string(c.Size) +
+                     " of the 200 bytes of a high-score table"),
               std::string::npos)
         << e;
     EXPECT_EQ(e.find("I/O error"), std::string::npos) << e;
