@@ -45,8 +45,8 @@ namespace {
 
 // Every failure of a replacement before its rename leaves the old file as it was; where
 // there was none, nothing was written.
-constexpr const char* kUnchanged = "the file is left as it was";
-constexpr const char* kNothingWritten = "no file was written";
+constexpr const char* kUnchanged = TrMark("the file is left as it was");
+constexpr const char* kNothingWritten = TrMark("no file was written");
 
 // What a path names that is not a regular file, in words.
 const char* KindOf(mode_t mode) {
@@ -159,12 +159,12 @@ TRecordReader::TRecordReader(std::string path, size_t recordSize)
   if (::stat(FPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     RaiseNotRegular(FPath, st.st_mode);
   FFd = OpenFile(FPath.c_str(), O_RDONLY | O_NONBLOCK, 0, TFileOp::Open);
-  if (FFd < 0) Raise(errno, FPath, "{1}: cannot open the file: {2}");
+  if (FFd < 0) Raise(errno, FPath, TrMark("{1}: cannot open the file: {2}"));
   if (::fstat(FFd, &st) != 0) {
     int code = errno;
     ::close(FFd);
     FFd = -1;
-    Raise(code, FPath, "{1}: cannot open the file: {2}");
+    Raise(code, FPath, TrMark("{1}: cannot open the file: {2}"));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(FFd);
@@ -182,13 +182,13 @@ void TRecordReader::Read(void* record) {
   auto* p = static_cast<uint8_t*>(record);
   size_t got = 0;
   while (got < FRecordSize) {
-    if (Injected(TFileOp::Read)) Raise(errno, FPath, "{1}: cannot read the file: {2}");
+    if (Injected(TFileOp::Read)) Raise(errno, FPath, TrMark("{1}: cannot read the file: {2}"));
     ssize_t k = ::read(FFd, p + got, FRecordSize - got);
     if (k < 0) {
       if (errno == EINTR) continue;
-      Raise(errno, FPath, "{1}: cannot read the file: {2}");
+      Raise(errno, FPath, TrMark("{1}: cannot read the file: {2}"));
     }
-    if (k == 0) Raise(kReadPastEnd, FPath, "{1}: cannot read the file: {2}");
+    if (k == 0) Raise(kReadPastEnd, FPath, TrMark("{1}: cannot read the file: {2}"));
     got += size_t(k);
   }
 }
@@ -196,7 +196,7 @@ void TRecordReader::Read(void* record) {
 void TRecordReader::Close() {
   int fd = FFd;
   FFd = -1;
-  if (CloseFile(fd) < 0) Raise(errno, FPath, "{1}: cannot close the file: {2}");
+  if (CloseFile(fd) < 0) Raise(errno, FPath, TrMark("{1}: cannot close the file: {2}"));
 }
 
 // --- Replacing ---------------------------------------------------------------------------
@@ -210,7 +210,7 @@ TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
   if (FTargetExists) {
     if (!S_ISREG(target.st_mode)) RaiseNotRegular(FPath, target.st_mode);
     int probe = OpenFile(FTarget.c_str(), O_WRONLY | O_NONBLOCK, 0, TFileOp::Open);
-    if (probe < 0) Raise(errno, FPath, "{1}: cannot write the file: {2}", kUnchanged);
+    if (probe < 0) Raise(errno, FPath, TrMark("{1}: cannot write the file: {2}"), kUnchanged);
     ::close(probe);
   }
   const char* outcome = FTargetExists ? kUnchanged : kNothingWritten;
@@ -221,8 +221,8 @@ TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
     FFd = OpenFile(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666, TFileOp::Create);
     if (FFd < 0 && (errno != EEXIST || n > 100))
       Raise(errno, FPath,
-            FTargetExists ? "{1}: cannot create a new version of the file: {2}"
-                          : "{1}: cannot create the file: {2}",
+            FTargetExists ? TrMark("{1}: cannot create a new version of the file: {2}")
+                          : TrMark("{1}: cannot create the file: {2}"),
             outcome);
   }
   if (FTargetExists) KeepOwnerAndMode(FFd, target);
@@ -243,7 +243,7 @@ void TRecordReplacement::Write(const void* record) {
   if (!WriteAll(FFd, static_cast<const uint8_t*>(record), FRecordSize)) {
     int code = errno;
     Discard();
-    Raise(code, FPath, "{1}: cannot write the file: {2}",
+    Raise(code, FPath, TrMark("{1}: cannot write the file: {2}"),
           FTargetExists ? kUnchanged : kNothingWritten);
   }
 }
@@ -254,12 +254,12 @@ void TRecordReplacement::Commit() {
     Discard();
     Raise(code, FPath, pattern, FTargetExists ? kUnchanged : kNothingWritten);
   };
-  if (SyncFile(FFd) < 0) fail("{1}: cannot write the file to the disk: {2}");
+  if (SyncFile(FFd) < 0) fail(TrMark("{1}: cannot write the file to the disk: {2}"));
   int fd = FFd;
   FFd = -1;
-  if (CloseFile(fd) < 0) fail("{1}: cannot write the file: {2}");
+  if (CloseFile(fd) < 0) fail(TrMark("{1}: cannot write the file: {2}"));
   if (Injected(TFileOp::Rename) || ::rename(FTempPath.c_str(), FTarget.c_str()) < 0)
-    fail("{1}: cannot replace the file: {2}");
+    fail(TrMark("{1}: cannot replace the file: {2}"));
   FCommitted = true;
   // The rename itself reaches the disk only with the folder.
   const std::string folder = FolderOf(FTarget);
@@ -270,7 +270,7 @@ void TRecordReplacement::Commit() {
   ::close(dir);
   // Some file systems cannot flush a folder; the replacement has happened all the same.
   if (r < 0 && code != EINVAL && code != ENOTSUP && code != EROFS)
-    Raise(code, FPath, "{1}: cannot write the folder's new entry to the disk: {2}");
+    Raise(code, FPath, TrMark("{1}: cannot write the folder's new entry to the disk: {2}"));
 }
 
 // --- Links, locks and copies ------------------------------------------------------------
@@ -283,11 +283,11 @@ std::string ResolveLinks(const std::string& path) {
     if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
     char buf[4096];
     const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
-    if (n < 0) Raise(errno, path, "{1}: cannot follow the symbolic link: {2}");
+    if (n < 0) Raise(errno, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
     const std::string next(buf, size_t(n));
     p = !next.empty() && next[0] == '/' ? next : FolderOf(p) + "/" + next;
   }
-  Raise(ELOOP, path, "{1}: cannot follow the symbolic link: {2}");
+  Raise(ELOOP, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
 }
 
 TFolderLock::TFolderLock(const std::string& path) {
@@ -351,7 +351,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
 std::string CopyFileAside(const std::string& path, const std::string& suffix) {
   const std::string source = ResolveLinks(path);
   struct stat st;
-  if (::stat(source.c_str(), &st) != 0) Raise(errno, path, "{1}: cannot open the file: {2}");
+  if (::stat(source.c_str(), &st) != 0) Raise(errno, path, TrMark("{1}: cannot open the file: {2}"));
   if (!S_ISREG(st.st_mode)) RaiseNotRegular(path, st.st_mode);
   for (int n = 1; n < 1000; ++n) {
     const std::string copy = source + suffix + (n == 1 ? "" : "-" + std::to_string(n));
@@ -364,7 +364,7 @@ std::string CopyFileAside(const std::string& path, const std::string& suffix) {
     int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0666);
     if (out < 0) {
       if (errno == EEXIST) continue;
-      Raise(errno, copy, "{1}: cannot create the file: {2}");
+      Raise(errno, copy, TrMark("{1}: cannot create the file: {2}"));
     }
     int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     bool ok = in >= 0;
@@ -393,9 +393,9 @@ std::string CopyFileAside(const std::string& path, const std::string& suffix) {
     }
     if (!ok) {
       ::unlink(copy.c_str());
-      Raise(code, copy, "{1}: cannot write the file: {2}", kNothingWritten);
+      Raise(code, copy, TrMark("{1}: cannot write the file: {2}"), kNothingWritten);
     }
     return copy;
   }
-  Raise(EEXIST, source + suffix, "{1}: cannot create the file: {2}");
+  Raise(EEXIST, source + suffix, TrMark("{1}: cannot create the file: {2}"));
 }

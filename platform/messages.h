@@ -14,5 +14,8 @@ const char* Tr(const char* english);
 // line break or an escape sequence) become '?', so a message stays one harmless line.
 std::string TrFormat(const char* pattern, std::initializer_list<std::string> args);
 
+// Marks a message for translation where it is defined; Tr translates it where it is used.
+constexpr const char* TrMark(const char* english) { return english; }
+
 // The system's text for an errno code, in the same language as the messages.
 std::string SystemErrorText(int code);

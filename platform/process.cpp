@@ -3,6 +3,9 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <new>
@@ -43,6 +46,21 @@ bool PrepareDescriptorLimit() {
       {std::to_string(limit.rlim_cur), std::to_string(open), std::to_string(kNeededDescriptors)});
   std::fprintf(stderr, "%s\n", line.c_str());
   return false;
+}
+
+void AvoidSessionBusLaunch() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) {
+    const std::string bus = std::string(runtime) + "/bus";
+    struct stat st;
+    if (::stat(bus.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 0);
+      return;
+    }
+  }
+  // An address of no known kind: connecting fails at once, and nothing is launched.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 int ReportEscapedException(std::exception_ptr e) noexcept {

@@ -11,6 +11,13 @@
 // first thing, before the font library or the window system is touched.
 bool PrepareDescriptorLimit();
 
+// Without a session bus named in the environment, SDL's start-up would have the D-Bus
+// library launch one (dbus-launch --autolaunch, which grabs the X server and starts a
+// daemon), holding the program for seconds before it even handles TERM. Names the
+// user's bus where it is in its usual place, and otherwise a bus that does not exist,
+// so that nothing is launched. Call before SDL is initialised.
+void AvoidSessionBusLaunch();
+
 // One line on stderr for an exception that escaped everything ("out of memory" for a
 // failed allocation), and the exit code for it (non-zero).
 int ReportEscapedException(std::exception_ptr e) noexcept;

@@ -14,6 +14,7 @@
 #include "platform/backends.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -60,6 +61,7 @@ TSdlSession::TSdlSession() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
+  AvoidSessionBusLaunch();
   // Only video and audio: an open joystick or game controller subsystem makes SDL
   // poll for events instead of sleeping.
   std::string why;
