@@ -235,6 +235,34 @@ TEST_F(EnvironmentFaults, MessagesAreGermanUnderAGermanLocale) {
                    "viele Ebenen aus symbolischen Links; die eingebaute Tabelle wird verwendet\n");
 }
 
+// Memory runs out at start-up: whatever fails to be allocated, the program ends with one
+// line and a non-zero exit, never with a crash or an abort.
+TEST_F(EnvironmentFaults, OutOfMemoryAtStartUpEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits here";
+#endif
+  if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
+  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  // Limits (KiB of address space) at which the libraries load but the game's pictures,
+  // surfaces or form cannot all be allocated.
+  for (const char* kib : {"26000", "28000", "30000"}) {
+    SCOPED_TRACE(kib);
+    TChildOptions o;
+    o.Args = {"/bin/sh", "-c", std::string("ulimit -v ") + kib + " && exec '" + GamePath() + "'"};
+    o.SetEnv = {{"MRWUZZEL_NO_MESSAGE_BOX", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
+    o.Folder = Folder;
+    o.TimeoutMs = 20'000;
+    o.StopSignal = SIGTERM;
+    const TChildResult r = RunChild(o);
+    EXPECT_EQ(r.Signal, 0) << "ended by signal " << r.Signal << ": " << r.Err;
+    ASSERT_TRUE(r.Exited) << "timed out: " << r.TimedOut;
+    EXPECT_NE(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
+    EXPECT_EQ(r.Err.rfind("mrwuzzel: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find("out of memory"), std::string::npos) << r.Err;
+  }
+}
+
 // The help page is nothing but text: once it has slid in, the play area shows text
 // exactly where it differs from the bare background.
 bool HelpPageShowsText() {
