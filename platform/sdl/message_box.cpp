@@ -32,12 +32,14 @@ struct TBoxProcess {
   TBoxProcess() {
     const char* text = std::getenv(kTextVariable);
     if (!text) return;
+    // Not started as a box (the variables come from elsewhere): the game starts.
+    const char* parent = std::getenv(kParentVariable);
+    if (!parent) return;
+    // The game may have gone before the death signal was asked for.
+    if (std::atol(parent) != long(::getppid())) ::_exit(0);
     struct sigaction sa {};
     sa.sa_handler = EndTheGroup;
     for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
-    // The game may have gone before the death signal was asked for.
-    const char* parent = std::getenv(kParentVariable);
-    if (!parent || std::atol(parent) != long(::getppid())) ::_exit(0);
     const char* title = std::getenv(kTitleVariable);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text, nullptr);
     ::_exit(0);  // nothing of the game's start-up or shut-down runs here

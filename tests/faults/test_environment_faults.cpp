@@ -8,13 +8,17 @@
 // again with a font configuration that lists no fonts.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -308,6 +312,46 @@ TEST(FaultsChild, HelpPageWithoutFonts) {
   const char* mode = std::getenv(kChildMode);
   if (!mode || std::string(mode) != "no-fonts") GTEST_SKIP() << "runs only as a child";
   EXPECT_FALSE(HelpPageShowsText());
+}
+
+// Out of file descriptors, the fonts cannot be opened: the program says so as it is, and
+// does not send the player after font packages that are installed.
+TEST_F(EnvironmentFaults, WithoutFreeDescriptorsTheFontsAreNotCalledMissing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need free descriptors (a pipe per memory probe)";
+#endif
+  TChildOptions o;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  o.Args = {std::string(self, size_t(n)), "--gtest_filter=FaultsChild.HelpPageWithoutDescriptors"};
+  o.SetEnv = {{kChildMode, "no-descriptors"}};
+  o.Folder = Folder;
+  o.TimeoutMs = 60'000;
+  const TChildResult r = RunChild(o);
+  ASSERT_TRUE(r.Exited) << r.Out << r.Err;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("[  PASSED  ] 1 test"), std::string::npos) << r.Out;
+  EXPECT_EQ(Occurrences(r.Err, std::string("cannot open the fonts, texts will not be shown: ") +
+                                   std::strerror(EMFILE)),
+            1)
+      << r.Err;
+  EXPECT_EQ(Occurrences(r.Err, kFontPackage), 0) << r.Err;
+}
+
+TEST(FaultsChild, HelpPageWithoutDescriptors) {
+  const char* mode = std::getenv(kChildMode);
+  if (!mode || std::string(mode) != "no-descriptors") GTEST_SKIP() << "runs only as a child";
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+  const int code = errno;
+  std::optional<TProgram> p;
+  p.emplace();  // no font file, no high-score file can be opened
+  p->ClickItem(7);  // "Anleitung"
+  p->RunFor(1500);
+  for (int fd : taken) close(fd);  // the test folder can be removed again
+  p.reset();
+  EXPECT_EQ(code, EMFILE);
 }
 
 }  // namespace
