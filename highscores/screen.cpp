@@ -118,6 +118,12 @@ void EndNameEntry() {
   // The screen is not redrawn: the row keeps its yellow name until the table is shown
   // again. The field keeps its text; the next CheckHighScore empties it.
   Form1->Edit1->SetEnabled(false);
-  for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i].Editing = false;
-  SaveHighScores();
+  int place = 0;
+  for (int i = 1; i <= kHighScorePlaces; ++i) {
+    if (HighScores[i].Editing && place == 0) place = i;
+    HighScores[i].Editing = false;
+  }
+  // Another game in the same folder may have saved meanwhile: then the table shown is
+  // the merged one that was saved.
+  if (SaveHighScoresWithNewEntry(place)) ShowHighScores();
 }

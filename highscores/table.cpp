@@ -5,6 +5,12 @@
 // file is written is not: a save builds the new file beside the old one and renames it
 // over it, an existing file is never replaced by the built-in table, and every error
 // names the file and what went wrong before start-up or the game goes on.
+//
+// Several games may share one folder. A save takes the folder's lock and reads the file
+// again; when another game saved in between, the new entry is placed into that game's
+// table by the same top-ten rule, so no entry that belongs in the top ten is lost. A
+// file that did not load, or holds entries no game writes, is kept as a copy beside it
+// before the first save replaces it.
 #include "highscores/table.h"
 
 #include <cerrno>
@@ -13,6 +19,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "state/high_scores.h"
 
 const char* const DefaultHighScoreNames[kHighScorePlaces + 1] = {
@@ -33,8 +40,16 @@ constexpr int kLengthAt = 0, kNameAt = 1, kScoreAt = 12, kModeAt = 16;
 constexpr int kNameCapacity = 10;
 
 // An existing file that could not be opened at start-up is never replaced by a table
-// that did not come from it: its errno, 0 when the file was read or did not exist.
+// that did not come from it: its errno (or kNotRegularFile), 0 when the file was read or
+// did not exist.
 int UnreadFileCode = 0;
+// The file as this game last read or wrote it, to see whether another game saved since.
+bool KnownExists = false;
+std::string KnownBytes;
+// The file as loaded failed the load or holds entries no game writes: it is copied aside
+// before the first save replaces it.
+bool DamagedAtLoad = false;
+constexpr const char* kDamagedSuffix = ".damaged";
 
 void BuildDefaultTable() {
   for (int i = 1; i <= kHighScorePlaces; ++i) {
@@ -74,57 +89,189 @@ void EncodeRecord(const THighScoreEntry& e, uint8_t& counter, uint8_t* r) {
 }
 }  // namespace
 
-void LoadHighScores() {
-  UnreadFileCode = 0;
-  std::optional<TRecordReader> file;
-  try {
-    file.emplace(FilePath(), kRecordSize);
-  } catch (const EInOutError& e) {
-    BuildDefaultTable();
-    // Only a missing file gets the built-in table written at once. One that exists but
-    // will not open (no permission, anything else) still holds somebody's scores.
-    if (e.Code == ENOENT) {
-      SaveHighScores();
-      return;
-    }
-    UnreadFileCode = e.Code;
-    throw EInOutError(e.Code, std::string(e.what()) +
-                                  "; the built-in table is used and the file is left as it is");
-  }
 
-  uint8_t counter = NameShiftStart;
-  int read = 0;
-  try {
-    for (int i = 1; i <= kHighScorePlaces; ++i) {
-      uint8_t record[kRecordSize];
-      file->Read(record);
-      DecodeRecord(record, counter, HighScores[i]);
-      read = i;
-    }
-    file->Close();  // records after the tenth are never read
-  } catch (const EInOutError& e) {
-    if (read == kHighScorePlaces) throw;  // the close failed: all ten entries are in
-    // The entries before the failing record hold the file's data; that one and the
-    // ones after it keep what they held.
-    throw EInOutError(e.Code, std::string(e.what()) + "; record " + std::to_string(read + 1) +
-                                  " is incomplete or unreadable, " + std::to_string(read) +
-                                  " of 10 entries were read");
+namespace {
+// The file's records as far as they can be read.
+struct TFileContent {
+  bool Exists = false;
+  std::string Bytes;  // the records read, whole ones only
+  int Records = 0;    // 10 when the file holds a whole table
+  uint64_t Size = 0;
+};
+
+// Reads up to ten records; the first failure is raised after Bytes got what was read.
+void ReadFile(TFileContent& c) {
+  TRecordReader file(FilePath(), kRecordSize);
+  c.Exists = true;
+  c.Size = file.Size();
+  for (int i = 1; i <= kHighScorePlaces; ++i) {
+    uint8_t record[kRecordSize];
+    file.Read(record);
+    c.Bytes.append(reinterpret_cast<const char*>(record), kRecordSize);
+    c.Records = i;
   }
+  file.Close();  // records after the tenth are never read
 }
 
-void SaveHighScores() {
+// Decodes the whole records of bytes into table (1..records).
+void DecodeTable(const std::string& bytes, THighScoreEntry* table) {
+  uint8_t counter = NameShiftStart;
+  for (size_t i = 0; (i + 1) * kRecordSize <= bytes.size() && i < kHighScorePlaces; ++i)
+    DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * kRecordSize, counter,
+                 table[i + 1]);
+}
+
+// The first record (1..10) that no game writes: a name longer than ten characters or a
+// difficulty outside 1..4; 0 when there is none.
+int ForeignRecord(const std::string& bytes) {
+  for (size_t i = 0; (i + 1) * kRecordSize <= bytes.size(); ++i) {
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(bytes.data()) + i * kRecordSize;
+    if (r[kLengthAt] > kNameCapacity || r[kModeAt] < 1 || r[kModeAt] > 4) return int(i) + 1;
+  }
+  return 0;
+}
+
+std::string DamagedCopyNotice() {
+  return TrFormat("a copy of the file is kept as {1} before a new score replaces it",
+                  {FullPath(ResolveLinks(FilePath())) + kDamagedSuffix});
+}
+
+// The top-ten rule: entries with an equal score stay above the new one, the old tenth
+// is lost, and a score not above the tenth does not enter. False when it did not.
+bool PlaceEntry(THighScoreEntry* table, const THighScoreEntry& e) {
+  if (e.Score <= table[kHighScorePlaces].Score) return false;
+  int place = 1;
+  while (table[place].Score >= e.Score) ++place;
+  for (int i = kHighScorePlaces - 1; i >= place; --i) table[i + 1] = table[i];
+  table[place] = e;
+  return true;
+}
+
+bool SameEntry(const THighScoreEntry& a, const THighScoreEntry& b) {
+  return a.Name.View() == b.Name.View() && a.Score == b.Score && a.Mode == b.Mode;
+}
+
+// Saves the table; newPlace (1..10, 0: none) is the entry this game has just added,
+// which is placed into the file's table instead when another game saved in between.
+// True when the table in memory changed that way.
+bool Save(int newPlace) {
   if (UnreadFileCode != 0)
-    throw EInOutError(UnreadFileCode,
-                      FilePath() +
-                          ": the high-score table is not saved: the file could not be "
-                          "read at start-up (" +
-                          IoErrorText(UnreadFileCode) + ") and is left as it is");
+    throw EInOutError(
+        UnreadFileCode,
+        TrFormat("{1}: the high-score table is not saved: the file could not be read at "
+                 "start-up ({2}) and is left as it is",
+                 {FullPath(FilePath()), IoErrorText(UnreadFileCode)}));
+  TFolderLock lock(FilePath());
+  TFileContent now;
+  bool whole = false;
+  // The test hook's faults are meant for the replacement, not for this look.
+  const TFileFault pending = FileFault;
+  FileFault = {};
+  try {
+    ReadFile(now);
+    whole = true;
+  } catch (const EInOutError& e) {
+    // A file that is gone or cannot be read is written anew; in place of something
+    // that is not a file, the replacement refuses.
+  }
+  FileFault = pending;
+  const bool changed = now.Exists != KnownExists || now.Bytes != KnownBytes;
+  bool merged = false;
+  if (changed && whole && newPlace >= 1 && newPlace <= kHighScorePlaces) {
+    THighScoreEntry table[kHighScorePlaces + 1];
+    DecodeTable(now.Bytes, table);
+    const THighScoreEntry entry = HighScores[newPlace];
+    PlaceEntry(table, entry);
+    for (int i = 1; i <= kHighScorePlaces; ++i) {
+      if (!SameEntry(table[i], HighScores[i])) merged = true;
+      table[i].Editing = false;
+    }
+    for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i] = table[i];
+  }
+  // Keep what cannot be read back before it is replaced: the damaged file this game
+  // loaded, or a file that turned unreadable since.
+  if (now.Exists && (changed ? !whole : DamagedAtLoad)) {
+    try {
+      CopyFileAside(FilePath(), kDamagedSuffix);
+    } catch (const EInOutError& e) {
+      throw EInOutError(e.Code, std::string(e.what()) + "; " +
+                                    TrFormat("the high-score table is not saved, so that {1} "
+                                             "is not lost",
+                                             {FullPath(FilePath())}));
+    }
+  }
+
   TRecordReplacement file(FilePath(), kRecordSize);
+  std::string written;
   uint8_t counter = NameShiftStart;
   for (int i = 1; i <= kHighScorePlaces; ++i) {
     uint8_t record[kRecordSize] = {};
     EncodeRecord(HighScores[i], counter, record);
     file.Write(record);
+    written.append(reinterpret_cast<const char*>(record), kRecordSize);
   }
   file.Commit();
+  KnownExists = true;
+  KnownBytes = written;
+  DamagedAtLoad = false;
+  return merged;
 }
+}  // namespace
+
+void LoadHighScores() {
+  UnreadFileCode = 0;
+  KnownExists = false;
+  KnownBytes.clear();
+  DamagedAtLoad = false;
+  TFileContent content;
+  try {
+    ReadFile(content);
+  } catch (const EInOutError& e) {
+    if (!content.Exists) {
+      BuildDefaultTable();
+      // Only a missing file gets the built-in table written at once. One that exists but
+      // will not open (no permission, not a file at all) still holds somebody's scores,
+      // or is something no table may be written over.
+      if (e.Code == ENOENT) {
+        SaveHighScores();
+        return;
+      }
+      UnreadFileCode = e.Code;
+      throw EInOutError(e.Code, std::string(e.what()) + "; " + Tr("the built-in table is used"));
+    }
+    KnownExists = true;
+    KnownBytes = content.Bytes;
+    if (content.Records == kHighScorePlaces) throw;  // the close failed: all ten entries are in
+    // The entries before the failing record hold the file's data; that one and the
+    // ones after it keep what they held.
+    DecodeTable(content.Bytes, HighScores);
+    DamagedAtLoad = true;
+    const std::string read = std::to_string(content.Records);
+    std::string message =
+        e.Code == kReadPastEnd
+            ? TrFormat("{1}: the file holds only {2} of the 200 bytes of a high-score table; {3} "
+                       "of 10 entries were read",
+                       {FullPath(FilePath()), std::to_string(content.Size), read})
+            : std::string(e.what()) + "; " +
+                  TrFormat("record {1} is incomplete or unreadable, {2} of 10 entries were read",
+                           {std::to_string(content.Records + 1), read});
+    throw EInOutError(e.Code, message + "; " + DamagedCopyNotice());
+  }
+  KnownExists = true;
+  KnownBytes = content.Bytes;
+  DecodeTable(content.Bytes, HighScores);
+  // Files move between installations and are loaded as they are, but one that holds
+  // entries no game writes is damaged or no high-score file at all: say so, and keep it.
+  if (const int foreign = ForeignRecord(content.Bytes)) {
+    DamagedAtLoad = true;
+    throw EInOutError(
+        EINVAL, TrFormat("{1}: the file is damaged or not a high-score table: entry {2} is "
+                         "not one the game writes; the entries are shown as they are",
+                         {FullPath(FilePath()), std::to_string(foreign)}) +
+                    "; " + DamagedCopyNotice());
+  }
+}
+
+void SaveHighScores() { Save(0); }
+
+bool SaveHighScoresWithNewEntry(int place) { return Save(place); }

@@ -12,7 +12,11 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 #include "platform/fonts_internal.h"
 
 // An opened face and the table values the metrics are made of, in font units.
@@ -82,6 +87,7 @@ struct TFontSystem {
   bool FontconfigOk = false;
   FcConfig* Config = nullptr;  // nullptr: the system's current configuration
   bool NoticeShown = false;
+  int OpenErrno = 0;  // why the last font file would not open, when the system said
 
   std::map<std::pair<std::string, int>, std::shared_ptr<TFaceEntry>> Faces;
   std::map<TMatchKey, std::shared_ptr<TFaceEntry>> Matches;
@@ -122,10 +128,24 @@ void ShowMissingFontsNotice() {
   TFontSystem& s = System();
   if (s.NoticeShown) return;
   s.NoticeShown = true;
-  std::fputs(
-      "mr. Wuzzel: no usable fonts found, texts will not be shown; "
-      "install the Debian packages fonts-dejavu-core and fonts-comic-neue\n",
-      stderr);
+  // Fonts that are installed but cannot be opened are not a matter of packages: a
+  // process out of file descriptors cannot open them (nor anything else).
+  int why = s.OpenErrno;
+  if (why != EMFILE && why != ENFILE) {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    why = probe < 0 ? errno : 0;
+    if (probe >= 0) ::close(probe);
+  }
+  if (why == EMFILE || why == ENFILE) {
+    std::fprintf(stderr, "%s\n",
+                 TrFormat("mrwuzzel: cannot open the fonts, texts will not be shown: {1}",
+                          {SystemErrorText(why)})
+                     .c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s\n",
+               Tr("mrwuzzel: no usable fonts found, texts will not be shown; install the Debian "
+                  "packages fonts-dejavu-core and fonts-comic-neue"));
 }
 
 // Family names compare as fontconfig compares them: ignoring case and blanks.
@@ -223,7 +243,11 @@ std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
   if (it != s.Faces.end()) return it->second;
 
   FT_Face face = nullptr;
-  if (!s.Library || FT_New_Face(s.Library, key.first.c_str(), index, &face) != 0) return nullptr;
+  errno = 0;
+  if (!s.Library || FT_New_Face(s.Library, key.first.c_str(), index, &face) != 0) {
+    s.OpenErrno = errno;
+    return nullptr;
+  }
   auto e = std::make_shared<TFaceEntry>();
   e->Face = face;
   e->File = key.first;

@@ -30,9 +30,14 @@ TRect IntersectRect(const TRect& a, const TRect& b) {
 }
 
 void TSurface::SetSize(int w, int h) {
-  Width = std::max(w, 0);
-  Height = std::max(h, 0);
-  Pixels.assign(size_t(Width) * size_t(Height), 0);
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  // The pixels first: when they cannot be had, the surface stays as it was instead of
+  // claiming a size it has no pixels for.
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
+  Pixels.swap(pixels);
+  Width = w;
+  Height = h;
   // Everything is new; a backend showing this surface must show all of it.
   Dirty = {0, 0, Width, Height};
   if (Dirty.Empty()) Dirty = {};

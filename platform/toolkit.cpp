@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/backend.h"
 #include "platform/cp1252.h"
+#include "platform/messages.h"
 #include "platform/picture_decode.h"
 
 TApplication Application;
@@ -69,10 +71,10 @@ int Random(int n) {
 // --- Pictures ------------------------------------------------------------------------
 
 void TImage::DecodePicture() {
-  if (PictureData.empty()) throw std::runtime_error("picture " + Name + " holds no data");
+  if (PictureData.empty()) throw std::runtime_error(TrFormat("picture {1} holds no data", {Name}));
   std::string why;
   if (!DecodePictureData(PictureData, Bitmap, why))
-    throw std::runtime_error("picture " + Name + " cannot be decoded: " + why);
+    throw std::runtime_error(TrFormat("picture {1} cannot be decoded: {2}", {Name, why}));
   Bitmap.Clean();
 }
 
@@ -264,7 +266,10 @@ void TApplication::ShowError(const std::string& message) {
   if (FBackend) FBackend->ShowError(message);
 }
 
-void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
+void TApplication::ShowException(const std::exception& e) {
+  // A failed allocation says nothing a player understands by itself.
+  ShowError(dynamic_cast<const std::bad_alloc*>(&e) ? Tr("out of memory") : e.what());
+}
 
 bool TApplication::Guard(const std::function<void()>& f) {
   try {
@@ -273,7 +278,7 @@ bool TApplication::Guard(const std::function<void()>& f) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowError("unknown error");
+    ShowError(Tr("unknown error"));
   }
   return false;
 }

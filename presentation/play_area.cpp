@@ -1,9 +1,11 @@
 // The pictures, the tiled background and the copies of the back buffer to the window.
 #include "presentation/play_area.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
+#include "platform/messages.h"
 #include "presentation/menu_panel.h"
 #include "state/form.h"
 
@@ -15,16 +17,20 @@ void PreparePictures() {
   for (int n : kOrder) {
     auto* img = dynamic_cast<TImage*>(Form1->FindComponent("Image" + std::to_string(n)));
     if (!img) {
-      failed += "\n  Image" + std::to_string(n) + " is missing";
+      failed += (failed.empty() ? "" : "; ") + TrFormat("Image{1} is missing", {std::to_string(n)});
       continue;
     }
     try {
       img->DecodePicture();
+    } catch (const std::bad_alloc&) {
+      failed += (failed.empty() ? "" : "; ") + std::string(Tr("out of memory"));
     } catch (const std::exception& e) {
-      failed += std::string("\n  ") + e.what();
+      failed += (failed.empty() ? "" : "; ") + std::string(e.what());
     }
   }
-  if (!failed.empty()) throw std::runtime_error("the game's pictures could not be prepared:" + failed);
+  // One line, however many failed.
+  if (!failed.empty())
+    throw std::runtime_error(TrFormat("the game's pictures could not be prepared: {1}", {failed}));
 }
 
 void PaintBackground(TMenuPage page) {

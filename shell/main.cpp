@@ -5,6 +5,7 @@
 
 #include "platform/backends.h"
 #include "platform/data_folder.h"
+#include "platform/process.h"
 #include "shell/options.h"
 #include "state/form.h"
 
@@ -23,18 +24,23 @@ int main(int argc, char** argv) {
     case TCommandLine::Play:
       break;
   }
-  std::unique_ptr<TBackend> backend;
+  if (!PrepareDescriptorLimit()) return 1;
   try {
-    if (cl.DataFolder == TCommandLine::GivenFolder) SetDataFolder(cl.DataDir);
-    if (cl.DataFolder == TCommandLine::UserFolder) SetDataFolder(UserDataFolder());
-    backend = CreateSdlBackend(cl.Backend);
-  } catch (const std::exception& e) {
-    std::fputs(ProblemLine(e.what()).c_str(), stderr);
-    return 1;
+    std::unique_ptr<TBackend> backend;
+    try {
+      if (cl.DataFolder == TCommandLine::GivenFolder) SetDataFolder(cl.DataDir);
+      if (cl.DataFolder == TCommandLine::UserFolder) SetDataFolder(UserDataFolder());
+      backend = CreateSdlBackend(cl.Backend);
+    } catch (const std::exception& e) {
+      std::fputs(ProblemLine(e.what()).c_str(), stderr);
+      return 1;
+    }
+    Application.Initialize(std::move(backend));
+    Application.CreateForm(Form1);
+    Application.Run();
+    Application.Shutdown();
+    return 0;
+  } catch (...) {
+    return ReportEscapedException(std::current_exception());
   }
-  Application.Initialize(std::move(backend));
-  Application.CreateForm(Form1);
-  Application.Run();
-  Application.Shutdown();
-  return 0;
 }

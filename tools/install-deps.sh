@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   appstream desktop-file-utils dpkg-dev groff-base man-db
   g++-mingw-w64-x86-64-posix wine wine64
+  gettext locales stress-ng
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -22,4 +23,10 @@ if ((${#missing[@]})); then
   ((EUID == 0)) || as_root=(sudo)
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The German messages' test needs a German locale; generated once, as root.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  as_root=()
+  ((EUID == 0)) || as_root=(sudo)
+  "${as_root[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

@@ -21,6 +21,8 @@
 #include "platform/backends.h"
 #include "platform/cp1252.h"
 #include "platform/scaled_backend.h"
+#include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -112,6 +114,7 @@ TSdlSession::TSdlSession() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
+  AvoidSessionBusLaunch();
   // Video and audio here; the game controller subsystem comes with TSdlGamepad. While
   // no controller is plugged in, SDL's event wait still sleeps; while one is, it polls.
   std::string why;
@@ -123,16 +126,16 @@ TSdlSession::TSdlSession() {
     std::string drivers;
     if (std::getenv("DISPLAY")) drivers = "x11";
     if (std::getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-    if (drivers.empty()) why = "no display found";
+    if (drivers.empty()) why = Tr("no display found");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (why.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) why = SDL_GetError();
   if (!why.empty()) {
     const char* display = std::getenv("DISPLAY");
-    std::string hint =
-        display && *display ? std::string("DISPLAY is ") + display : std::string("is DISPLAY set?");
+    std::string hint = display && *display ? TrFormat("DISPLAY is {1}", {display})
+                                           : std::string(Tr("is DISPLAY set?"));
     SDL_Quit();
-    throw std::runtime_error("cannot open a display: " + why + " (" + hint + ")");
+    throw std::runtime_error(TrFormat("cannot open a display: {1} ({2})", {why, hint}));
   }
   // Audio comes up later, off the start-up path (TSdlAudio).
 }
@@ -367,14 +370,23 @@ void TSdlBackend::SetTextInput(bool on) {
 }
 
 void TSdlBackend::ShowError(const std::string& message) {
-  // One box at a time, and none for unattended runs (tests under Xvfb), where nobody
-  // would ever close it. The message is on stderr either way.
-  if (FShowingError || std::getenv("MRWUZZEL_NO_MESSAGE_BOX") != nullptr) return;
-  FShowingError = true;
+  // None for unattended runs (tests under Xvfb), where nobody would ever close it. The
+  // message is on stderr either way.
+  if (std::getenv("MRWUZZEL_NO_MESSAGE_BOX") != nullptr) return;
   std::string text = IsValidUtf8(message) ? message : Utf8FromCp1252(message);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, FCaption.empty() ? "Error" : FCaption.c_str(),
-                           text.c_str(), FCollapsed ? nullptr : FWindow);
-  FShowingError = false;
+  // The game's window comes first; a message of start-up waits for it. One at a time:
+  // while a box is up (or a message waits), later ones are only on stderr.
+  if (!FWindow) {
+    if (FPendingError.empty()) FPendingError = text;
+    return;
+  }
+  if (FPendingError.empty()) FErrorBox.Show(kProgramName, text);
+}
+
+void TSdlBackend::ShowPendingError() {
+  if (FPendingError.empty()) return;
+  FErrorBox.Show(kProgramName, FPendingError);
+  FPendingError.clear();
 }
 
 std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options) {

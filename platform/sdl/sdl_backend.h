@@ -18,6 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/message_box.h"
 
 // A mouse button event of the X server, taken from SDL's window-system event; false for
 // any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
@@ -215,8 +216,11 @@ class TSdlBackend : public TBackend {
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
   // and keeps its last real height until it is shown again.
   bool FCollapsed = false;
-  bool FShowingError = false;
   bool FPresented = false;  // the first present has been made
+  // The error box's title: the program's name.
+  static constexpr const char* kProgramName = "mr. Wuzzel";
+  TMessageBox FErrorBox;
+  std::string FPendingError;  // a message from before the window opened
   bool FTextInput = false;
   // Events taken from SDL but not yet handed out (WaitEvent has to take one to know
   // it matters; mouse motion and key events do not).
@@ -255,4 +259,6 @@ class TSdlBackend : public TBackend {
   void Wait(uint64_t deadline, bool onInput, uint64_t serial);
   void Push(TBackendEvent e);
   void ShowCollapsed();
+  // Shows the message that came before the window, now that the window is up.
+  void ShowPendingError();
 };

@@ -58,6 +58,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   FShownSurface = nullptr;
   SetIcon(FWindow, icon);
   SetTextInput(FTextInput);
+  ShowPendingError();
 }
 
 void TSdlBackend::ShowCollapsed() {

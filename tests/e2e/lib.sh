@@ -90,6 +90,14 @@ start_game() {
   timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
+# Gives the game's window the keyboard focus and waits until it has it. Typed text goes
+# only to the focused window (the game reads the arrow keys from the whole keyboard and
+# works without), and the focus asked for at the start may not have been granted on a
+# busy server, or have gone to a window that has gone since.
+focus_game() {
+  wait_for 10 bash -c "xdotool windowfocus '$WID' 2>/dev/null; [[ \$(xdotool getwindowfocus 2>/dev/null) == '$WID' ]]"
+}
+
 # Starts openbox, for the tests that need a window manager, and waits until it manages
 # windows: a throwaway window must get its WM_STATE. The root's check property alone
 # does not tell, since a window manager that has gone leaves it behind.

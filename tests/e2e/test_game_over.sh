@@ -78,6 +78,7 @@ sim_wait game
 wait_shows 20 entry_open play_area_is entry_open.png || fail "the name entry does not show as ref/game/entry_open.png"
 score_shows 8 || fail "the score box does not show 8"
 cmp -s "$E2E_DIR/HIGHSCORE.DAT" "$E2E_DIR/before.dat" || fail "HIGHSCORE.DAT changed before the name was entered"
+focus_game || fail "the window does not get the keyboard focus for typing"
 xdotool type --delay 80 Anna
 wait_shows 5 typed play_area_is typed.png || fail "the typed name does not show as ref/game/typed.png"
 hold Return 0.2

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -37,6 +38,10 @@ struct TChildOptions {
   // early. The child is stopped with StopSignal after it when it still runs at the
   // timeout.
   std::function<void(pid_t)> WhileRunning;
+  // Asked while the child runs, with what it has written so far, every 100 ms until it
+  // says yes; then OnReady runs once (e.g. to drive the window, then stop the child).
+  std::function<bool(pid_t, const TChildResult&)> Ready;
+  std::function<void(pid_t)> OnReady;
 };
 
 inline uint64_t MonotonicMs() {
@@ -73,6 +78,8 @@ inline TChildResult RunChild(const TChildOptions& o) {
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&r.Out, &r.Err};
   int open = 2;
+  bool ready = false;
+  uint64_t nextAsk = 0;
   while (open > 0) {
     const uint64_t now = MonotonicMs();
     if (now >= deadline) {
@@ -80,7 +87,16 @@ inline TChildResult RunChild(const TChildOptions& o) {
       kill(pid, o.StopSignal);
       break;
     }
-    if (poll(fds, 2, int(deadline - now)) < 0 && errno != EINTR) break;
+    if (o.Ready && !ready && now >= nextAsk) {
+      nextAsk = now + 100;
+      if (o.Ready(pid, r)) {
+        ready = true;
+        if (o.OnReady) o.OnReady(pid);
+        continue;
+      }
+    }
+    const uint64_t wait = o.Ready && !ready ? std::min<uint64_t>(deadline - now, 100) : deadline - now;
+    if (poll(fds, 2, int(wait)) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];

@@ -8,12 +8,18 @@
 // again with a font configuration that lists no fonts.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <locale.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <functional>
 #include <string>
 
 #include "platform/gdi.h"
@@ -61,50 +67,40 @@ class EnvironmentFaults : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
 
-  // The real program under changed surroundings, stopped with SIGTERM after it has run
-  // for runMs (window up, a game started to make it play a sound where xdotool can).
-  TChildResult RunGameFor(int runMs, std::vector<std::pair<std::string, std::string>> env) {
+  // The real program under changed surroundings. Once its window is up and what it
+  // wrote on stderr satisfies saidEnough, a game is started (which plays a sound,
+  // where xdotool can click) and the program gets a TERM, which it must take as a close.
+  // Nothing is timed but the generous limit for all of it.
+  TChildResult RunGameUntil(std::function<bool(const std::string& err)> saidEnough,
+                            std::vector<std::pair<std::string, std::string>> env,
+                            std::vector<std::string> args = {}) {
     TChildOptions o;
-    o.Args = {GamePath()};
+    o.Args = args.empty() ? std::vector<std::string>{GamePath()} : args;
     o.SetEnv = std::move(env);
     o.SetEnv.push_back({"MRWUZZEL_NO_MESSAGE_BOX", "1"});
     o.SetEnv.push_back({"LSAN_OPTIONS", "suppressions=" + LeakSuppressions});
     o.Folder = Folder;
-    o.TimeoutMs = runMs + 15'000;
+    o.TimeoutMs = 60'000;
     o.StopSignal = SIGKILL;
-    o.WhileRunning = [&, runMs](pid_t pid) {
-      const uint64_t end = MonotonicMs() + uint64_t(runMs);
-      bool clicked = false;
-      while (MonotonicMs() < end) {
-        usleep(100'000);
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {  // ended early: report it as it is
-          DiedEarly = true;
-          EarlyStatus = status;
-          return;
-        }
-        // "neues Spiel" (item 4, window (214, 168) with the window at (260, 152)) plays
-        // a sound, then the round's reveal runs.
-        if (!clicked && MonotonicMs() + uint64_t(runMs) / 2 > end && access("/usr/bin/xdotool", X_OK) == 0) {
-          clicked = true;
-          std::system("xdotool mousemove 474 320 sleep 0.2 click 1 >/dev/null 2>&1");
-        }
-      }
+    o.Ready = [saidEnough](pid_t pid, const TChildResult& sofar) {
+      if (!saidEnough(sofar.Err)) return false;
+      const std::string search = "xdotool search --all --pid " + std::to_string(pid) +
+                                 " --name '^mr\\. Wuzzel$' >/dev/null 2>&1";
+      return std::system(search.c_str()) == 0;
+    };
+    Ready = false;
+    o.OnReady = [this](pid_t pid) {
+      Ready = true;
+      // "neues Spiel" (item 4, window (214, 168) with the window at (260, 152)) plays
+      // a sound, then the round's reveal runs.
+      std::system("xdotool mousemove 474 320 sleep 0.2 click 1 sleep 0.3 >/dev/null 2>&1");
       kill(pid, SIGTERM);
     };
-    DiedEarly = false;
-    TChildResult r = RunChild(o);
-    if (DiedEarly) {
-      r.Exited = WIFEXITED(EarlyStatus);
-      r.ExitCode = r.Exited ? WEXITSTATUS(EarlyStatus) : -1;
-      r.Signal = WIFSIGNALED(EarlyStatus) ? WTERMSIG(EarlyStatus) : 0;
-    }
-    return r;
+    return RunChild(o);
   }
 
   std::string Folder, NoFontsConfig, LeakSuppressions;
-  bool DiedEarly = false;
-  int EarlyStatus = 0;
+  bool Ready = false;  // the window came up and the program had said what was expected
 };
 
 TEST_F(EnvironmentFaults, WithoutADisplayTheProgramEndsWithOneClearLine) {
@@ -128,8 +124,9 @@ TEST_F(EnvironmentFaults, WithoutADisplayTheProgramEndsWithOneClearLine) {
 TEST_F(EnvironmentFaults, WithoutAnAudioDeviceTheGamePlaysSilently) {
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
   if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
-  const TChildResult r = RunGameFor(3000, {{"SDL_AUDIODRIVER", "nonexistent"}});
-  EXPECT_FALSE(DiedEarly) << "ended early, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  const TChildResult r =
+      RunGameUntil([](const std::string&) { return true; }, {{"SDL_AUDIODRIVER", "nonexistent"}});
+  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_LE(Occurrences(r.Err, "audio"), 1) << r.Err;
 }
@@ -138,11 +135,136 @@ TEST_F(EnvironmentFaults, WithoutAnAudioDeviceTheGamePlaysSilently) {
 TEST_F(EnvironmentFaults, WithoutFontsTheGameRunsAndNamesTheMissingPackageOnce) {
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
   if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
-  const TChildResult r =
-      RunGameFor(3000, {{"FONTCONFIG_FILE", NoFontsConfig}, {"SDL_AUDIODRIVER", "dummy"}});
-  EXPECT_FALSE(DiedEarly) << "ended early, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  const TChildResult r = RunGameUntil(
+      [](const std::string& err) { return err.find(kFontPackage) != std::string::npos; },
+      {{"FONTCONFIG_FILE", NoFontsConfig}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_TRUE(Ready) << "no window or no font line, exit " << r.ExitCode << ", signal " << r.Signal
+                     << ": " << r.Err;
   EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_EQ(Occurrences(r.Err, kFontPackage), 1) << r.Err;
+}
+
+// Without a session bus in the environment, the D-Bus library would launch one before
+// the program even handles TERM (dbus-launch grabs the X server and starts a daemon, for
+// seconds on a busy machine). A dbus-launch that would hang shows whether it is asked.
+TEST_F(EnvironmentFaults, NoSessionBusIsLaunchedAtStartUp) {
+  if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
+  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  const std::string bin = Folder + "/bin", asked = Folder + "/dbus-launch-was-run";
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin + "/dbus-launch") << "#!/bin/sh\ntouch '" << asked << "'\nsleep 30\n";
+  std::filesystem::permissions(bin + "/dbus-launch", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const TChildResult r = RunGameUntil([](const std::string&) { return true; },
+                                      {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")},
+                                       {"SDL_AUDIODRIVER", "dummy"}},
+                                      {});
+  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(asked)) << "dbus-launch was run";
+}
+
+// A tight descriptor limit: raised to the hard limit where that is higher, and below 64
+// free descriptors the program stops with one line before the font library ever runs
+// (which would otherwise write a cache listing every font as empty).
+TEST_F(EnvironmentFaults, ATightDescriptorLimitIsRaisedOrStopsBeforeTheFontLibrary) {
+  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  const std::string config = Folder + "/fonts.conf", cache = Folder + "/fc-cache";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                           "<fontconfig><dir>/usr/share/fonts</dir><cachedir>"
+                        << cache << "</cachedir></fontconfig>\n";
+  for (const char* limit : {"12", "40"}) {
+    SCOPED_TRACE(limit);
+    TChildOptions o;
+    o.Args = {"/bin/sh", "-c", std::string("ulimit -n ") + limit + " && exec '" + GamePath() + "'"};
+    o.SetEnv = {{"MRWUZZEL_NO_MESSAGE_BOX", "1"}, {"FONTCONFIG_FILE", config}, {"SDL_AUDIODRIVER", "dummy"}};
+    o.Folder = Folder;
+    o.TimeoutMs = 20'000;
+    const TChildResult r = RunChild(o);
+    ASSERT_TRUE(r.Exited) << "timed out: " << r.TimedOut << ", signal " << r.Signal;
+    EXPECT_NE(r.ExitCode, 0);
+    EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
+    EXPECT_EQ(r.Err.rfind("mrwuzzel: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find("ulimit -n"), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(cache)) << "the font library ran and wrote a cache";
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/HIGHSCORE.DAT")) << "start-up went on";
+  }
+  // Only the soft limit tight: the program raises it and runs with its fonts.
+  if (!HaveDisplay()) return;
+  const TChildResult r = RunGameUntil([](const std::string&) { return true; },
+                                      {{"SDL_AUDIODRIVER", "dummy"}},
+                                      {"/bin/sh", "-c", "ulimit -Sn 12 && exec '" + GamePath() + "'"});
+  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  EXPECT_EQ(r.Err, "");
+}
+
+// The program's own messages in German under a German locale, in English otherwise;
+// the system's reasons follow the same language. The German locale is generated by
+// tools/install-deps.sh.
+TEST_F(EnvironmentFaults, MessagesAreGermanUnderAGermanLocale) {
+  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
+  if (!german) GTEST_SKIP() << "no German locale here (tools/install-deps.sh generates de_DE.UTF-8)";
+  freelocale(german);
+  const struct {
+    std::vector<std::pair<std::string, std::string>> Env;
+    const char* Says;
+  } cases[] = {
+      {{{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}, {"LANG", ""}},
+       "mrwuzzel: kann keine Anzeige öffnen: keine Anzeige gefunden"},
+      {{{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8"}}, "mrwuzzel: kann keine Anzeige öffnen"},
+      {{{"LANGUAGE", "de"}, {"LC_ALL", ""}, {"LANG", "C"}},
+       "mrwuzzel: cannot open a display: no display found"},
+      {{{"LANGUAGE", ""}, {"LC_ALL", "fr_FR.UTF-8"}, {"LANG", ""}}, "mrwuzzel: cannot open a display"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Says);
+    TChildOptions o;
+    o.Args = {GamePath()};
+    o.UnsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LC_MESSAGES"};
+    o.SetEnv = c.Env;
+    o.Folder = Folder;
+    const TChildResult r = RunChild(o);
+    EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
+    EXPECT_EQ(r.Err.rfind(c.Says, 0), 0u) << r.Err;
+  }
+  // A file message, with the system's reason, where a display lets the program start.
+  if (!HaveDisplay()) return;
+  std::filesystem::create_directory_symlink("HIGHSCORE.DAT", Folder + "/HIGHSCORE.DAT");
+  const TChildResult r = RunGameUntil(
+      [](const std::string& err) { return err.find('\n') != std::string::npos; },
+      {{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(r.Err, "mrwuzzel: " + Folder + "/HIGHSCORE.DAT: die Datei lässt sich nicht öffnen: Zu "
+                   "viele Ebenen aus symbolischen Links; die eingebaute Tabelle wird verwendet\n");
+}
+
+// Memory runs out at start-up: whatever fails to be allocated, the program ends with one
+// line and a non-zero exit, never with a crash or an abort.
+TEST_F(EnvironmentFaults, OutOfMemoryAtStartUpEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits here";
+#endif
+  if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
+  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  // Limits (KiB of address space) at which the libraries load but the game's pictures,
+  // surfaces or form cannot all be allocated.
+  for (const char* kib : {"26000", "28000", "30000"}) {
+    SCOPED_TRACE(kib);
+    TChildOptions o;
+    o.Args = {"/bin/sh", "-c", std::string("ulimit -v ") + kib + " && exec '" + GamePath() + "'"};
+    o.SetEnv = {{"MRWUZZEL_NO_MESSAGE_BOX", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
+    o.Folder = Folder;
+    o.TimeoutMs = 20'000;
+    o.StopSignal = SIGTERM;
+    const TChildResult r = RunChild(o);
+    EXPECT_EQ(r.Signal, 0) << "ended by signal " << r.Signal << ": " << r.Err;
+    ASSERT_TRUE(r.Exited) << "timed out: " << r.TimedOut;
+    EXPECT_NE(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(CountLines(r.Err), 1) << r.Err;
+    EXPECT_EQ(r.Err.rfind("mrwuzzel: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find("out of memory"), std::string::npos) << r.Err;
+  }
 }
 
 // The help page is nothing but text: once it has slid in, the play area shows text
@@ -190,6 +312,46 @@ TEST(FaultsChild, HelpPageWithoutFonts) {
   const char* mode = std::getenv(kChildMode);
   if (!mode || std::string(mode) != "no-fonts") GTEST_SKIP() << "runs only as a child";
   EXPECT_FALSE(HelpPageShowsText());
+}
+
+// Out of file descriptors, the fonts cannot be opened: the program says so as it is, and
+// does not send the player after font packages that are installed.
+TEST_F(EnvironmentFaults, WithoutFreeDescriptorsTheFontsAreNotCalledMissing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need free descriptors (a pipe per memory probe)";
+#endif
+  TChildOptions o;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  o.Args = {std::string(self, size_t(n)), "--gtest_filter=FaultsChild.HelpPageWithoutDescriptors"};
+  o.SetEnv = {{kChildMode, "no-descriptors"}};
+  o.Folder = Folder;
+  o.TimeoutMs = 60'000;
+  const TChildResult r = RunChild(o);
+  ASSERT_TRUE(r.Exited) << r.Out << r.Err;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("[  PASSED  ] 1 test"), std::string::npos) << r.Out;
+  EXPECT_EQ(Occurrences(r.Err, std::string("cannot open the fonts, texts will not be shown: ") +
+                                   std::strerror(EMFILE)),
+            1)
+      << r.Err;
+  EXPECT_EQ(Occurrences(r.Err, kFontPackage), 0) << r.Err;
+}
+
+TEST(FaultsChild, HelpPageWithoutDescriptors) {
+  const char* mode = std::getenv(kChildMode);
+  if (!mode || std::string(mode) != "no-descriptors") GTEST_SKIP() << "runs only as a child";
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+  const int code = errno;
+  std::optional<TProgram> p;
+  p.emplace();  // no font file, no high-score file can be opened
+  p->ClickItem(7);  // "Anleitung"
+  p->RunFor(1500);
+  for (int fd : taken) close(fd);  // the test folder can be removed again
+  p.reset();
+  EXPECT_EQ(code, EMFILE);
 }
 
 }  // namespace

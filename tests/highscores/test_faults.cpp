@@ -172,6 +172,9 @@ TEST_F(HighScoreFaults, NoFileAndNoWayToWriteOneKeepsTheDefaultsInMemory) {
   EXPECT_TRUE(FolderFiles().empty());
   ASSERT_EQ(p.Backend().Errors.size(), 1u);
   EXPECT_TRUE(Mentions(p.Backend().Errors[0], std::strerror(EROFS))) << p.Backend().Errors[0];
+  // There was no file to leave as it was.
+  EXPECT_FALSE(Mentions(p.Backend().Errors[0], "left as it was")) << p.Backend().Errors[0];
+  EXPECT_TRUE(Mentions(p.Backend().Errors[0], "no file was written")) << p.Backend().Errors[0];
   EXPECT_EQ(Game.MenuPage, mpMain);
 }
 

@@ -69,7 +69,17 @@ TEST_F(HighScoreFile, WrittenAndReadBackGivesTheSameTable) {
     SaveHighScores();
     EXPECT_EQ(ReadBytes(), EncodeFile(rows)) << "round " << round;
     for (THighScoreEntry& e : HighScores) e = {};
-    LoadHighScores();
+    // Difficulties outside 1..4 come back as they are, and are reported as entries no
+    // game writes.
+    bool foreign = false;
+    for (const TRow& r : rows) foreign = foreign || r.Mode < 1 || r.Mode > 4;
+    bool reported = false;
+    try {
+      LoadHighScores();
+    } catch (const EInOutError& e) {
+      reported = std::string(e.what()).find("not one the game writes") != std::string::npos;
+    }
+    EXPECT_EQ(reported, foreign) << "round " << round;
     EXPECT_TRUE(TableIs(rows)) << "round " << round;
   }
   EXPECT_GE(next, 256);
@@ -107,7 +117,11 @@ TEST_F(HighScoreFile, AShortFileLoadsTheEntriesBeforeTheIncompleteRecord) {
     ASSERT_EQ(p.Backend().Errors.size(), 1u) << c.Size << " bytes";
     const std::string& e = p.Backend().Errors[0];
     EXPECT_NE(e.find("HIGHSCORE.DAT"), std::string::npos) << e;
-    EXPECT_NE(e.find("I/O error 100"), std::string::npos) << e;
+    EXPECT_NE(e.find("the file holds only " + std::to_string(c.Size) +
+                     " of the 200 bytes of a high-score table"),
+              std::string::npos)
+        << e;
+    EXPECT_EQ(e.find("I/O error"), std::string::npos) << e;
     EXPECT_NE(e.find(std::to_string(c.Entries) + " of 10 entries were read"), std::string::npos)
         << e;
     EXPECT_EQ(ReadBytes(), cut) << "a short file is not replaced by the defaults";
@@ -149,5 +163,8 @@ TEST_F(HighScoreFile, ALengthAboveTenTakesTheTenNameBytesOfItsRecord) {
   EXPECT_EQ(HighScores[1].Name.View(), "Ottokarlsb");
   EXPECT_EQ(HighScores[1].Score, 0x04030201u);  // no name byte came from the score
   EXPECT_EQ(HighScores[2].Name.View(), "Bo");   // the counter moved by the ten taken
-  EXPECT_TRUE(p.Backend().Errors.empty()) << Joined(p.Backend().Errors);
+  // No game writes such a length: said once, naming the entry.
+  ASSERT_EQ(p.Backend().Errors.size(), 1u) << Joined(p.Backend().Errors);
+  EXPECT_NE(p.Backend().Errors[0].find("entry 1 is not one the game writes"), std::string::npos)
+      << p.Backend().Errors[0];
 }

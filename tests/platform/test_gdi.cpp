@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -172,6 +173,25 @@ TEST(Surface, ResizeKeepsTheOverlapAndBlackensTheRest) {
   EXPECT_TRUE(SameRect(s.Dirty, {0, 0, 6, 2}));
   s.SetSize(3, 3);
   EXPECT_TRUE(std::all_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return p == 0; }));
+}
+
+// A size whose pixels cannot be had: the allocation fails, and the surface stays as it
+// was instead of claiming pixels it does not have (every later copy would then write
+// past its end).
+TEST(Surface, ASizeThatCannotBeAllocatedLeavesTheSurfaceAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports a failed allocation of this size instead of raising it";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reports a failed allocation of this size instead of raising it";
+#endif
+#endif
+  TSurface s = Numbered(4, 3, 0x100000);
+  const TSurface old = s;
+  EXPECT_THROW(s.SetSize(1 << 30, 1 << 30), std::bad_alloc);
+  EXPECT_EQ(s.Width, 4);
+  EXPECT_EQ(s.Height, 3);
+  EXPECT_EQ(s.Pixels, old.Pixels);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,23 @@
+// What the process asks of the system before anything else runs, and its last word
+// when something escapes everything else.
+#pragma once
+
+#include <exception>
+
+// Raises the soft limit of open files to the hard one, as many programs do: the font
+// library opens every font file while it builds its cache, and a tight limit makes it
+// write a cache that lists them as empty, for every program of the machine. False,
+// after one line on stderr, when fewer than 64 descriptors would be available; call it
+// first thing, before the font library or the window system is touched.
+bool PrepareDescriptorLimit();
+
+// Without a session bus named in the environment, SDL's start-up would have the D-Bus
+// library launch one (dbus-launch --autolaunch, which grabs the X server and starts a
+// daemon), holding the program for seconds before it even handles TERM. Names the
+// user's bus where it is in its usual place, and otherwise a bus that does not exist,
+// so that nothing is launched. Call before SDL is initialised.
+void AvoidSessionBusLaunch();
+
+// One line on stderr for an exception that escaped everything ("out of memory" for a
+// failed allocation), and the exit code for it (non-zero).
+int ReportEscapedException(std::exception_ptr e) noexcept;
