@@ -25,6 +25,7 @@ target_compile_options(wuzzel_test_support PUBLIC "SHELL:-include ${CMAKE_SOURCE
 set(WIN_TEST_DIRS game help highscores menus presentation shell soak platform assets sim win)
 set(WIN_TEST_EXCLUDED
   tests/platform/test_gdi.cpp tests/assets/test_pictures.cpp tests/highscores/test_faults.cpp
+  tests/highscores/test_file_places.cpp tests/platform/test_sdl_gamepad.cpp
   tests/sim/sim_run.cpp tests/win/sim_run_win.cpp)
 enable_testing()
 set(WIN_TEST_TARGETS)

@@ -99,10 +99,10 @@ set_source_files_properties(${WIN_RC} PROPERTIES OBJECT_DEPENDS ${WIN_ICON})
 # --- The platform layer ------------------------------------------------------------------
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 # The POSIX and library-bound services, replaced by their Windows versions.
-foreach(f files fonts png_file picture_decode)
+foreach(f files fonts png_file picture_decode messages process)
   list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/platform/${f}.cpp)
 endforeach()
-set(WIN_PLATFORM_SOURCES files fonts gdi_text png_file picture_decode)
+set(WIN_PLATFORM_SOURCES files fonts gdi_text png_file picture_decode messages process)
 list(TRANSFORM WIN_PLATFORM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/platform/win32/)
 list(TRANSFORM WIN_PLATFORM_SOURCES APPEND .cpp)
 add_library(wuzzel_platform STATIC ${PLATFORM_SOURCES} ${WIN_PLATFORM_SOURCES} ${RESOURCES_CPP})

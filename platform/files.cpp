@@ -292,26 +292,28 @@ std::string ResolveLinks(const std::string& path) {
 
 TFolderLock::TFolderLock(const std::string& path) {
   const std::string folder = FolderOf(ResolveLinks(path));
-  FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (FFd < 0) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
   // Saves take milliseconds; a lock held for seconds belongs to a game that is stuck
   // (stopped in a debugger, say), and waiting for it for ever would hang this one.
   timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      FLock = fd;
+      return;
+    }
     if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks here
     timespec now;
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     if (now.tv_sec - start.tv_sec >= 5) break;
     ::usleep(2000);
   }
-  ::close(FFd);
-  FFd = -1;
+  ::close(fd);
 }
 
 TFolderLock::~TFolderLock() {
-  if (FFd >= 0) ::close(FFd);  // releases the lock
+  if (FLock >= 0) ::close(int(FLock));  // releases the lock
 }
 
 namespace {

@@ -51,10 +51,10 @@ class TFolderLock {
   ~TFolderLock();
   TFolderLock(const TFolderLock&) = delete;
   TFolderLock& operator=(const TFolderLock&) = delete;
-  bool Held() const { return FFd >= 0; }
+  bool Held() const { return FLock >= 0; }
 
  private:
-  int FFd = -1;
+  intptr_t FLock = -1;  // a descriptor, or on Windows a handle
 };
 
 // Copies the file at path to a new file beside it named path + suffix (or path + suffix

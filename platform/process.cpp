@@ -1,15 +1,12 @@
-// The descriptor limit and the last word, on POSIX.
+// The descriptor limit and the session bus, on POSIX.
 #include "platform/process.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include <cstdio>
-#include <new>
-#include <stdexcept>
+#include <cstdlib>
 #include <string>
 
 #include "platform/messages.h"
@@ -61,23 +58,4 @@ void AvoidSessionBusLaunch() {
   }
   // An address of no known kind: connecting fails at once, and nothing is launched.
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-}
-
-int ReportEscapedException(std::exception_ptr e) noexcept {
-  try {
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::bad_alloc&) {
-      std::fprintf(stderr, "%s\n", Tr("mrwuzzel: out of memory; the game has to stop"));
-    } catch (const std::exception& x) {
-      std::fprintf(stderr, "%s\n",
-                   TrFormat("mrwuzzel: the game has to stop: {1}", {x.what()}).c_str());
-    } catch (...) {
-      std::fprintf(stderr, "%s\n", Tr("mrwuzzel: the game has to stop after an unknown error"));
-    }
-  } catch (...) {
-    // Even the message could not be made: the plain English line, without allocating.
-    std::fputs("mrwuzzel: out of memory; the game has to stop\n", stderr);
-  }
-  return 1;
 }

@@ -38,8 +38,7 @@ std::string IoErrorText(int code) {
 namespace {
 [[noreturn]] void Raise(int code, const std::string& path, const char* doing,
                         const char* outcome = "") {
-  throw EInOutError(code, path + ": cannot " + doing + ": " + IoErrorText(code) + " (I/O error " +
-                              std::to_string(code) + ")" + outcome);
+  throw EInOutError(code, FullPath(path) + ": cannot " + doing + ": " + IoErrorText(code) + outcome);
 }
 
 constexpr const char* kUnchanged = "; the file is left as it was";
@@ -171,7 +170,15 @@ TRecordReader::TRecordReader(std::string path, size_t recordSize)
     : FPath(std::move(path)), FRecordSize(recordSize) {
   FFd = OpenFile(FPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                  OPEN_EXISTING, TFileOp::Open);
-  if (FFd < 0) Raise(LastError(), FPath, "open");
+  if (FFd < 0) {
+    // A folder in the file's place opens with an unhelpful "access denied".
+    const DWORD attributes = GetFileAttributesW(Wide(FPath).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw EInOutError(kNotRegularFile, FullPath(FPath) + ": this is a folder, not a file; it is neither read nor written");
+    Raise(LastError(), FPath, "open");
+  }
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(HandleOf(FFd), &size)) FSize = uint64_t(size.QuadPart);
 }
 
 TRecordReader::~TRecordReader() {
@@ -269,4 +276,85 @@ void TRecordReplacement::Commit() {
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     fail("replace");
   FCommitted = true;
+}
+
+// --- Paths, the save lock, copies -------------------------------------------------------
+
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, full.data(), int(full.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, full.data(), int(full.size()), out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+// Links on Windows need rights a player rarely has; a path is taken as it is.
+std::string ResolveLinks(const std::string& path) { return path; }
+
+// Games of one session that save into one folder take a mutex named after the folder
+// (locks on folders do not exist here); a game that holds it for seconds is stuck, and
+// the save then goes on without.
+TFolderLock::TFolderLock(const std::string& path) {
+  std::string folder = FullPath(FolderOf(path));
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a of the folder, case folded
+  for (unsigned char c : folder) {
+    hash ^= uint64_t(c >= 'A' && c <= 'Z' ? c + 32 : c == '/' ? '\\' : c);
+    hash *= 1099511628211ull;
+  }
+  const std::wstring name = L"Local\\mrwuzzel-save-" + std::to_wstring(hash);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (!mutex) return;
+  const DWORD waited = WaitForSingleObject(mutex, 5000);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    FLock = reinterpret_cast<intptr_t>(mutex);
+    return;
+  }
+  CloseHandle(mutex);
+}
+
+TFolderLock::~TFolderLock() {
+  if (FLock < 0) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(FLock);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+namespace {
+// The whole file, or false when it cannot be read.
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bytes.clear();
+  char buffer[4096];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+  CloseHandle(h);
+  return ok;
+}
+}  // namespace
+
+std::string CopyFileAside(const std::string& path, const std::string& suffix) {
+  std::string original;
+  if (!ReadWhole(path, original)) Raise(LastError(), path, "read the file to keep a copy of it");
+  for (int n = 1; n < 1000; ++n) {
+    const std::string copy = path + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (GetFileAttributesW(Wide(copy).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      std::string earlier;
+      if (ReadWhole(copy, earlier) && earlier == original) return copy;
+      continue;
+    }
+    // Never over an existing copy: another game may make the same name at once.
+    if (CopyFileW(Wide(path).c_str(), Wide(copy).c_str(), TRUE)) return copy;
+    const int code = LastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) Raise(code, copy, "make a copy of the file");
+  }
+  Raise(ERROR_FILE_EXISTS, path + suffix, "make a copy of the file");
 }

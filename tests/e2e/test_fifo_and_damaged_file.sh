@@ -64,8 +64,9 @@ printf x >"$E2E_DIR/HIGHSCORE.DAT"
 boxes_are 0 || fail "an error box is on the screen before the game starts"
 launch
 (($(launch_ms) < 2000)) || fail "with a damaged file the window took $(launch_ms) ms"
-# The frame's lower corners: the box, in the middle of the screen, leaves them free.
-frame_below_box() { pixel_is 2 440 ffffff && pixel_is 640 440 808080; }
+# The frame's left edge, high and low: the box, centred across the screen (at least 1280
+# pixels wide, the box at most 640), stays to the right of it.
+frame_below_box() { pixel_is 2 100 ffffff && pixel_is 2 440 ffffff; }
 wait_for 10 frame_below_box || fail "the window was never painted behind the box"
 wait_for 10 boxes_are 1 || fail "no error box appeared"
 (($(box_width) <= 640)) || fail "the error box is $(box_width) pixels wide"

@@ -1,0 +1,8 @@
+// What the process asks of the system at start-up, on Windows: nothing to prepare.
+#include "platform/process.h"
+
+// Files are opened with CreateFileW, whose handles have no small per-process limit.
+bool PrepareDescriptorLimit() { return true; }
+
+// There is no session bus to launch.
+void AvoidSessionBusLaunch() {}
