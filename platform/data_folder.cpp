@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace {
 std::string ChosenFolder;
@@ -48,8 +49,8 @@ std::string HomeFolder(const char* home) {
     return pw->pw_dir;
 #endif
   throw std::runtime_error(
-      "no home folder: HOME is not an absolute path and the user has no home in the password "
-      "database; choose a folder with --data-dir");
+      Tr("no home folder: HOME is not an absolute path and the user has no home in the password "
+         "database; choose a folder with --data-dir"));
 }
 
 bool IsFolder(const std::string& path) {
@@ -64,13 +65,13 @@ void MakeFolder(const std::string& folder) {
     const std::string part = folder.substr(0, end);
     if (!part.empty() && part.back() != '/' && MakeOneFolder(part) != 0 && errno != EEXIST) {
       const int code = errno;
-      throw EInOutError(code, folder + ": the data folder cannot be made (" + part + ": " +
-                                  IoErrorText(code) + ")");
+      throw EInOutError(code, TrFormat("{1}: the data folder cannot be made ({2}: {3})",
+                                       {folder, part, IoErrorText(code)}));
     }
     if (end == std::string::npos) break;
   }
   if (!IsFolder(folder))
-    throw EInOutError(ENOTDIR, folder + ": the data folder is not a folder");
+    throw EInOutError(ENOTDIR, TrFormat("{1}: the data folder is not a folder", {folder}));
 }
 }  // namespace
 

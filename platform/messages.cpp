@@ -31,14 +31,16 @@ std::string CatalogueFolder() {
   return MRWUZZEL_LOCALEDIR;
 }
 
+// Once, also when the first message comes from the audio helper thread.
 void Initialise() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  ::setlocale(LC_MESSAGES, "");
-  ::bindtextdomain(kDomain, CatalogueFolder().c_str());
-  ::bind_textdomain_codeset(kDomain, "UTF-8");
-  ::bind_textdomain_codeset("libc", "UTF-8");  // strerror's texts
+  static const bool done = [] {
+    ::setlocale(LC_MESSAGES, "");
+    ::bindtextdomain(kDomain, CatalogueFolder().c_str());
+    ::bind_textdomain_codeset(kDomain, "UTF-8");
+    ::bind_textdomain_codeset("libc", "UTF-8");  // strerror's texts
+    return true;
+  }();
+  (void)done;
 }
 }  // namespace
 

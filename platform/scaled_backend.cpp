@@ -1,5 +1,6 @@
 // Integer scaling of the window: coordinates both ways and the scaled pixels.
 #include "platform/scaled_backend.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -183,8 +184,11 @@ void TScaledBackend::OpenWindow(const std::string& caption, const TSurface& icon
   TRect screen = FInner->ScreenBounds();
   int fitting = FittingScale(FScale, w, std::max(h, 1), screen);
   if (fitting < FScale && FExplicit)
-    std::fprintf(stderr, "mrwuzzel: scale %d does not fit the %d x %d screen; using scale %d\n",
-                 FScale, screen.W, screen.H, fitting);
+    std::fprintf(stderr, "%s\n",
+                 TrFormat("mrwuzzel: scale {1} does not fit the {2} x {3} screen; using scale {4}",
+                          {std::to_string(FScale), std::to_string(screen.W),
+                           std::to_string(screen.H), std::to_string(fitting)})
+                     .c_str());
   FScale = fitting;
   TPoint want{FScale * x, FScale * y};
   TPoint got = PlaceOnScreen(want, FScale * w, FScale * std::max(h, 1), screen);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/messages.h"
+
 #ifndef MRWUZZEL_VERSION
 #error "MRWUZZEL_VERSION comes from the build (the project's version)"
 #endif
@@ -22,7 +24,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: mrwuzzel [OPTION]...\n"
+  return Tr("Usage: mrwuzzel [OPTION]...\n"
          "A maze game: eat every pill and flee from the ghosts.\n"
          "\n"
          "  --scale N       show the window N times larger (N = 1 to 4; default: the\n"
@@ -34,7 +36,7 @@ std::string UsageText() {
          "  --help          show this help and exit\n"
          "  --version       show the name and version and exit\n"
          "\n"
-         "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n";
+         "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n");
 }
 
 std::string VersionText() { return std::string("mrwuzzel (mr. Wuzzel) ") + MRWUZZEL_VERSION + "\n"; }
@@ -67,25 +69,25 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
       return true;
     };
     if (name == "--help" || name == "--version" || name == "--xdg-data") {
-      if (inlineValue) return fail("option " + Quoted(name) + " takes no value");
+      if (inlineValue) return fail(TrFormat("option {1} takes no value", {Quoted(name)}));
       if (name == "--help") help = true;
       if (name == "--version") version = true;
       if (name == "--xdg-data") cl.DataFolder = TCommandLine::UserFolder;
     } else if (name == "--scale") {
       std::string v;
-      if (!value(v)) return fail("option '--scale' needs a value (1 to 4)");
+      if (!value(v)) return fail(Tr("option '--scale' needs a value (1 to 4)"));
       if (!ParseScale(v, cl.Backend.Scale))
-        return fail("option '--scale' takes a whole number from 1 to 4, not " + Quoted(v));
+        return fail(TrFormat("option '--scale' takes a whole number from 1 to 4, not {1}", {Quoted(v)}));
     } else if (name == "--data-dir") {
       std::string v;
-      if (!value(v)) return fail("option '--data-dir' needs a folder");
-      if (v.empty()) return fail("option '--data-dir' needs a folder, not an empty name");
+      if (!value(v)) return fail(Tr("option '--data-dir' needs a folder"));
+      if (v.empty()) return fail(Tr("option '--data-dir' needs a folder, not an empty name"));
       cl.DataFolder = TCommandLine::GivenFolder;
       cl.DataDir = v;
     } else if (arg.compare(0, 1, "-") == 0) {
-      return fail("unknown option " + Quoted(arg));
+      return fail(TrFormat("unknown option {1}", {Quoted(arg)}));
     } else {
-      return fail("unexpected argument " + Quoted(arg) + " (the game takes no files)");
+      return fail(TrFormat("unexpected argument {1} (the game takes no files)", {Quoted(arg)}));
     }
   }
   if (help)

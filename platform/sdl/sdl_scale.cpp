@@ -10,6 +10,7 @@
 #include "platform/scaled_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/startup_trace.h"
+#include "platform/messages.h"
 
 TRect TSdlBackend::ScreenBounds() {
   int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;
@@ -34,7 +35,8 @@ bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int co
   SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
   if (!ws) {
     if (!FPresentFailed)
-      std::fprintf(stderr, "mrwuzzel: cannot draw into the window: %s\n", SDL_GetError());
+      std::fprintf(stderr, "%s\n",
+                   TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
     FPresentFailed = true;
     return true;
   }

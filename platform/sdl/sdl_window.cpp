@@ -13,6 +13,7 @@
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/startup_trace.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ void TSdlBackend::Present(const TSurface& form, const TRect& r) {
   SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
   if (!ws) {
     if (!FPresentFailed)
-      std::fprintf(stderr, "mrwuzzel: cannot draw into the window: %s\n", SDL_GetError());
+      std::fprintf(stderr, "%s\n",
+                   TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
     FPresentFailed = true;
     return;
   }

@@ -15,6 +15,7 @@
 // or a warp) leaves it stale.
 
 // The backend header comes first: Xlib's macros must not reach the toolkit's names.
+#include "platform/messages.h"
 #include "platform/sdl/sdl_backend.h"
 
 #include <unistd.h>
@@ -24,8 +25,10 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 
 namespace {
@@ -64,9 +67,12 @@ uint64_t MonotonicUs() {
 
 // The X server went away. Xlib's default handler calls exit(), whose clean-up then
 // blocks on the dead connection and spins for ever; leave at once with one clear line.
+// The line is translated when the handler is set, so that the handler itself only writes.
+char LostDisplayLine[256];
+size_t LostDisplayLineSize = 0;
+
 int OnLostDisplay(Display*) {
-  static const char kMessage[] = "mrwuzzel: the connection to the display was lost\n";
-  (void)!write(2, kMessage, sizeof kMessage - 1);
+  (void)!write(2, LostDisplayLine, LostDisplayLineSize);
   _exit(1);
 }
 
@@ -77,6 +83,9 @@ TDesktopInput::TDesktopInput() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0) {
     FDisplay = XOpenDisplay(nullptr);
+    const std::string line = std::string(Tr("mrwuzzel: the connection to the display was lost")) + "\n";
+    LostDisplayLineSize = std::min(line.size(), sizeof LostDisplayLine);
+    std::memcpy(LostDisplayLine, line.data(), LostDisplayLineSize);
     XSetIOErrorHandler(OnLostDisplay);
   }
   int event = 0, error = 0, major = 2, minor = 2;
