@@ -61,24 +61,6 @@ constexpr int kMaxPpem = 1024;
 // fallback fontconfig appends to every name.
 constexpr const char* kSentinel = "mrwuzzel-no-such-family";
 
-struct TRequestKey {
-  int Height, Width, Weight;
-  bool Italic, Underline, StrikeOut, Script;
-  std::string Face;  // lower case: GDI face names are case-insensitive
-  bool operator==(const TRequestKey&) const = default;
-};
-struct TRequestHash {
-  size_t operator()(const TRequestKey& k) const {
-    size_t h = std::hash<std::string>()(k.Face);
-    auto mix = [&](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-    mix(size_t(unsigned(k.Height)));
-    mix(size_t(unsigned(k.Width)));
-    mix(size_t(unsigned(k.Weight)));
-    mix(size_t(k.Italic) | size_t(k.Underline) << 1 | size_t(k.StrikeOut) << 2 | size_t(k.Script) << 3);
-    return h;
-  }
-};
-
 using TMatchKey = std::tuple<std::string, int /*fontconfig weight*/, bool /*italic*/, bool /*script*/>;
 using TSetKey = std::tuple<const TFaceEntry*, int /*ppem*/, int32_t /*scale*/, int32_t /*shear*/, bool>;
 
@@ -96,11 +78,6 @@ struct TFontSystem {
   std::unordered_map<std::string, bool> Known;  // face names the configuration knows
   std::shared_ptr<TFontEntry> Stock;
 
-  // Handle slots, recycled through a free list and never returned to the heap.
-  std::deque<TFont> Slots;
-  std::unordered_set<const TFont*> SlotSet;  // to refuse pointers that are no handle of ours
-  TFont* FreeSlots = nullptr;
-  int Live = 0;
 };
 
 TFontSystem* TheSystem = nullptr;
@@ -427,7 +404,10 @@ std::shared_ptr<TFontEntry> Resolve(const TRequestKey& k) {
   return entry;
 }
 
-std::shared_ptr<TFontEntry> EntryFor(TRequestKey&& k) {
+
+}  // namespace
+
+std::shared_ptr<TFontEntry> FontEntryFor(TRequestKey&& k) {
   TFontSystem& s = System();
   if (auto it = s.Requests.find(k); it != s.Requests.end()) return it->second;
   std::shared_ptr<TFontEntry> e = Resolve(k);
@@ -436,9 +416,11 @@ std::shared_ptr<TFontEntry> EntryFor(TRequestKey&& k) {
   return e;
 }
 
-bool IsSlot(const TFont* f) { return System().SlotSet.count(f) != 0; }
-
-}  // namespace
+TFontEntry& StockFontEntry() {
+  TFontSystem& s = System();
+  if (!s.Stock) s.Stock = FontEntryFor({-12, 0, FW_NORMAL, false, false, false, false, "sans-serif"});
+  return *s.Stock;
+}
 
 TGlyphSet::~TGlyphSet() {
   if (Size) FT_Done_Size(static_cast<FT_Size>(Size));
@@ -484,63 +466,6 @@ void TGlyphSet::Render(uint8_t byte) {
     std::memcpy(Store.data() + g.Offset + size_t(r) * b.width, src, b.width);
   }
 }
-
-HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight,
-                  uint32_t italic, uint32_t underline, uint32_t strikeout, uint32_t /*charset*/,
-                  uint32_t /*outPrecision*/, uint32_t /*clipPrecision*/, uint32_t /*quality*/,
-                  uint32_t pitchAndFamily, const char* faceName) {
-  TFontSystem& s = System();
-  TRequestKey key;
-  key.Height = std::clamp(height, -kMaxPpem, kMaxPpem);
-  key.Width = std::clamp(width, -kMaxPpem, kMaxPpem);
-  key.Weight = weight <= 0 ? FW_NORMAL : std::min(weight, 1000);
-  key.Italic = italic != 0;
-  key.Underline = underline != 0;
-  key.StrikeOut = strikeout != 0;
-  key.Script = (pitchAndFamily & 0xF0u) == FF_SCRIPT;
-  if (faceName)
-    for (const char* c = faceName; *c && key.Face.size() < 31; ++c)  // LF_FACESIZE - 1
-      key.Face.push_back(char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
-  // Escapement and orientation have no visible effect in the default graphics mode.
-  std::shared_ptr<TFontEntry> entry = EntryFor(std::move(key));
-
-  TFont* f = s.FreeSlots;
-  if (f)
-    s.FreeSlots = f->NextFree;
-  else
-    s.SlotSet.insert(f = &s.Slots.emplace_back());
-  f->Entry = std::move(entry);
-  f->Alive = true;
-  f->NextFree = nullptr;
-  ++s.Live;
-  return f;
-}
-
-HFONT SelectObject(HDC dc, HFONT font) {
-  if (!dc) return nullptr;
-  HFONT old = dc->Font;
-  dc->Font = font;
-  return old;
-}
-
-void DeleteObject(HFONT font) {
-  TFontSystem& s = System();
-  if (!font || !IsSlot(font) || !font->Alive) return;
-  font->Alive = false;
-  font->Entry.reset();
-  font->NextFree = s.FreeSlots;
-  s.FreeSlots = font;
-  --s.Live;
-}
-
-TFontEntry& FontEntryOf(HFONT font) {
-  if (font && font->Alive && font->Entry) return *font->Entry;
-  TFontSystem& s = System();
-  if (!s.Stock) s.Stock = EntryFor({-12, 0, FW_NORMAL, false, false, false, false, "sans-serif"});
-  return *s.Stock;
-}
-
-int LiveFontHandles() { return System().Live; }
 
 void ResetFontCaches() {
   TFontSystem& s = System();

@@ -5,7 +5,9 @@
 // again for a request seen before. Like the game, all of this runs on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +74,30 @@ struct TFont {
 
 // The entry for a handle; the stock font for nullptr and for a deleted handle.
 TFontEntry& FontEntryOf(HFONT font);
+
+// A CreateFontA request as the font caches key it.
+struct TRequestKey {
+  int Height, Width, Weight;
+  bool Italic, Underline, StrikeOut, Script;
+  std::string Face;  // lower case: GDI face names are case-insensitive
+  bool operator==(const TRequestKey&) const = default;
+};
+struct TRequestHash {
+  size_t operator()(const TRequestKey& k) const {
+    size_t h = std::hash<std::string>()(k.Face);
+    auto mix = [&](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(size_t(unsigned(k.Height)));
+    mix(size_t(unsigned(k.Width)));
+    mix(size_t(unsigned(k.Weight)));
+    mix(size_t(k.Italic) | size_t(k.Underline) << 1 | size_t(k.StrikeOut) << 2 | size_t(k.Script) << 3);
+    return h;
+  }
+};
+
+// What each system's font code gives the handles (font_handles.cpp): the cached entry
+// for a request, and the stock font's.
+std::shared_ptr<TFontEntry> FontEntryFor(TRequestKey&& key);
+TFontEntry& StockFontEntry();
 
 // --- For tests and benchmarks ---------------------------------------------------------
 // Handles created and not yet deleted.
