@@ -29,7 +29,7 @@ constexpr int kW = 642, kH = 460;
 // The presents of a run: the form at the start, then per present its rectangle and
 // the pixels that changed in the form since the present before.
 struct TPatch {
-  TRect Part;
+  TRect Area;
   std::vector<uint32_t> Pixels;
 };
 struct TFrame {
@@ -80,7 +80,7 @@ TWorkload RecordGame() {
   double area = 0, changed = 0;
   for (const TFrame& f : w.Frames) {
     area += double(f.Rect.W) * double(f.Rect.H);
-    for (const TPatch& patch : f.Patches) changed += double(patch.Part.W) * double(patch.Part.H);
+    for (const TPatch& patch : f.Patches) changed += double(patch.Area.W) * double(patch.Area.H);
   }
   const double n = double(std::max<size_t>(w.Frames.size(), 1)) * kW * kH;
   w.MeanArea = area / n;
@@ -145,9 +145,9 @@ double PresentAll(TScaledBackend& b, int scale, const TWorkload& w, int64_t roun
   for (int64_t i = 0; i < rounds; ++i)
     for (const TFrame& f : w.Frames) {
       for (const TPatch& p : f.Patches)
-        for (int y = 0; y < p.Part.H; ++y)
-          std::memcpy(form.Row(p.Part.Y + y) + p.Part.X, p.Pixels.data() + size_t(y) * size_t(p.Part.W),
-                      size_t(p.Part.W) * 4);
+        for (int y = 0; y < p.Area.H; ++y)
+          std::memcpy(form.Row(p.Area.Y + y) + p.Area.X, p.Pixels.data() + size_t(y) * size_t(p.Area.W),
+                      size_t(p.Area.W) * 4);
       auto t0 = std::chrono::steady_clock::now();
       if (scale == 1)
         b.Inner().Present(form, f.Rect);
