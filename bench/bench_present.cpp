@@ -144,10 +144,12 @@ double PresentAll(TScaledBackend& b, int scale, const TWorkload& w, int64_t roun
   double ns = 0;
   for (int64_t i = 0; i < rounds; ++i)
     for (const TFrame& f : w.Frames) {
-      for (const TPatch& p : f.Patches)
+      for (const TPatch& p : f.Patches) {
         for (int y = 0; y < p.Area.H; ++y)
           std::memcpy(form.Row(p.Area.Y + y) + p.Area.X, p.Pixels.data() + size_t(y) * size_t(p.Area.W),
                       size_t(p.Area.W) * 4);
+        form.MarkDirty(p.Area);  // as every drawing call does
+      }
       auto t0 = std::chrono::steady_clock::now();
       if (scale == 1)
         b.Inner().Present(form, f.Rect);

@@ -29,6 +29,43 @@ TRect IntersectRect(const TRect& a, const TRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+TSurface::TSurface(const TSurface& o) : Width(o.Width), Height(o.Height), Pixels(o.Pixels), Dirty(o.Dirty) {
+  Renew();
+}
+
+TSurface::TSurface(TSurface&& o) noexcept
+    : Width(o.Width), Height(o.Height), Pixels(std::move(o.Pixels)), Dirty(o.Dirty) {
+  Renew();
+  o = TSurface();
+}
+
+TSurface& TSurface::operator=(const TSurface& o) {
+  if (this != &o) {
+    Pixels = o.Pixels;
+    Width = o.Width;
+    Height = o.Height;
+    Dirty = o.Dirty;
+    Renew();
+  }
+  return *this;
+}
+
+TSurface& TSurface::operator=(TSurface&& o) noexcept {
+  if (this != &o) {
+    Pixels.swap(o.Pixels);
+    Width = o.Width;
+    Height = o.Height;
+    Dirty = o.Dirty;
+    Renew();
+    o.Pixels.clear();
+    o.Width = o.Height = 0;
+    o.Dirty = {};
+    o.Stamps.clear();
+    o.Copies.clear();
+  }
+  return *this;
+}
+
 void TSurface::SetSize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
@@ -41,6 +78,7 @@ void TSurface::SetSize(int w, int h) {
   // Everything is new; a backend showing this surface must show all of it.
   Dirty = {0, 0, Width, Height};
   if (Dirty.Empty()) Dirty = {};
+  Renew();
 }
 
 void TSurface::Resize(int w, int h) {
@@ -56,11 +94,65 @@ void TSurface::Resize(int w, int h) {
   Height = h;
   Dirty = {0, 0, Width, Height};
   if (Dirty.Empty()) Dirty = {};
+  Renew();
 }
 
 void TSurface::MarkDirty(const TRect& r) {
   TRect c = IntersectRect(r, {0, 0, Width, Height});
-  if (!c.Empty()) Dirty = UnionRect(Dirty, c);
+  if (c.Empty()) return;
+  Dirty = UnionRect(Dirty, c);
+  StampBlocks(c, NextStamp());
+}
+
+uint64_t TSurface::NextStamp() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+void TSurface::Renew() {
+  const uint64_t stamp = NextStamp();
+  Stamps.assign(size_t(BlockCols()) * size_t(BlockRows()), stamp);
+  Bands.assign(size_t(BlockRows()), stamp);
+  Copies.clear();
+}
+
+void TSurface::StampBlocks(const TRect& r, uint64_t stamp) {
+  const TRect c = IntersectRect(r, {0, 0, Width, Height});
+  if (c.Empty() || !HasStamps()) return;
+  const int cols = BlockCols();
+  const int bx0 = c.X >> kBlockShift, bx1 = (c.X + c.W - 1) >> kBlockShift;
+  for (int by = c.Y >> kBlockShift; by <= (c.Y + c.H - 1) >> kBlockShift; ++by) {
+    std::fill(Stamps.begin() + (size_t(by) * size_t(cols) + size_t(bx0)),
+              Stamps.begin() + (size_t(by) * size_t(cols) + size_t(bx1) + 1), stamp);
+    Bands[size_t(by)] = std::max(Bands[size_t(by)], stamp);
+  }
+}
+
+namespace {
+// The rectangle as one key; none is made for sizes past 16 bits.
+bool CopyKey(const TRect& r, uint64_t& key) {
+  if (r.X < 0 || r.Y < 0 || r.W <= 0 || r.H <= 0 || r.X > 0xFFFF || r.Y > 0xFFFF || r.W > 0xFFFF ||
+      r.H > 0xFFFF)
+    return false;
+  key = uint64_t(r.X) | uint64_t(r.Y) << 16 | uint64_t(r.W) << 32 | uint64_t(r.H) << 48;
+  return true;
+}
+// A board of tiles is a few hundred copies; a figure moving over it adds one per place.
+constexpr size_t kRememberedCopies = 4096;
+}  // namespace
+
+TSurface::TCopy* TSurface::FindCopy(const TRect& r) {
+  uint64_t key;
+  if (!CopyKey(r, key)) return nullptr;
+  auto it = Copies.find(key);
+  return it == Copies.end() ? nullptr : &it->second;
+}
+
+void TSurface::RememberCopy(const TRect& r, const TCopy& c) {
+  uint64_t key;
+  if (!CopyKey(r, key)) return;
+  if (Copies.size() >= kRememberedCopies) Copies.clear();
+  Copies[key] = c;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -120,6 +212,56 @@ inline uint32_t Combine(TRasterOp op, uint32_t s, uint32_t d) {
   }
 }
 
+// A copy from S at (sx, sy) into the rectangle a of D (cut to both). When the same copy
+// filled a before, only the blocks where D or S changed since are looked at, and of
+// those only the rows that differ are written: the board redrawn every game step
+// changes in a few cells, and its copy to the window in as few.
+void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int sy) {
+  const uint64_t stamp = TSurface::NextStamp();
+  D.Dirty = UnionRect(D.Dirty, a);
+  TSurface::TCopy* last = D.FindCopy(a);
+  if (!last || last->Source != &S || last->SX != sx || last->SY != sy) {
+    for (int i = 0; i < a.H; ++i)
+      std::memcpy(D.Row(a.Y + i) + a.X, S.Row(sy + i) + sx, size_t(a.W) * sizeof(uint32_t));
+    D.StampBlocks(a, stamp);
+    D.RememberCopy(a, {&S, sx, sy, stamp});
+    return;
+  }
+  const uint64_t since = last->Stamp;
+  last->Stamp = stamp;
+  constexpr int kShift = TSurface::kBlockShift;
+  const int dx = sx - a.X, dy = sy - a.Y;  // from the target to the source
+  const int bx0 = a.X >> kShift, bx1 = (a.X + a.W - 1) >> kShift;
+  for (int by = a.Y >> kShift; by <= (a.Y + a.H - 1) >> kShift; ++by) {
+    const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
+    // Only rows of blocks that changed are looked into, block by block.
+    const bool targetChanged = D.BandStamp(by) > since;
+    const int sby0 = (y0 + dy) >> kShift, sby1 = (y1 - 1 + dy) >> kShift;  // at most two
+    const bool sourceChanged0 = S.BandStamp(sby0) > since;
+    const bool sourceChanged1 = sby1 != sby0 && S.BandStamp(sby1) > since;
+    if (!targetChanged && !sourceChanged0 && !sourceChanged1) continue;
+    for (int bx = bx0; bx <= bx1; ++bx) {
+      const int x0 = std::max(a.X, bx << kShift), x1 = std::min(a.X + a.W, (bx + 1) << kShift);
+      const int sbx0 = (x0 + dx) >> kShift, sbx1 = (x1 - 1 + dx) >> kShift;
+      bool unchanged = !targetChanged || D.BlockStamp(bx, by) <= since;
+      for (int sbx = sbx0; unchanged && sbx <= sbx1; ++sbx)
+        unchanged = (!sourceChanged0 || S.BlockStamp(sbx, sby0) <= since) &&
+                    (!sourceChanged1 || S.BlockStamp(sbx, sby1) <= since);
+      if (unchanged) continue;
+      bool written = false;
+      const size_t bytes = size_t(x1 - x0) * sizeof(uint32_t);
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* d = D.Row(y) + x0;
+        const uint32_t* s = S.Row(y + dy) + x0 + dx;
+        if (std::memcmp(d, s, bytes) == 0) continue;
+        std::memcpy(d, s, bytes);
+        written = true;
+      }
+      if (written) D.StampBlocks({x0, y0, x1 - x0, y1 - y0}, stamp);
+    }
+  }
+}
+
 }  // namespace
 
 void BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, TRasterOp op) {
@@ -145,6 +287,10 @@ void BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, TRaste
   const int cx = int(X), cy = int(Y), csx = int(SX), csy = int(SY), cw = int(W), ch = int(H);
 
   const bool same = D == S;
+  if (op == SRCCOPY && !same && D->HasStamps() && S->HasStamps()) {
+    CopyRemembering(*D, *S, {cx, cy, cw, ch}, csx, csy);
+    return;
+  }
   // Same surface with the target below the source: walk rows bottom-up, as memmove would.
   const bool upward = same && cy > csy;
   std::vector<uint32_t> tmp;

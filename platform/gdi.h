@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
@@ -29,13 +30,34 @@ TRect IntersectRect(const TRect& a, const TRect& b);
 
 // A picture of 0x00RRGGBB pixels, row by row. Dirty collects the union of everything
 // drawn since the last Clean(), so a backend can present only what changed.
+//
+// Every 8 x 8 block also carries a stamp: the number of the last change to its pixels,
+// drawn from one counter that only grows, shared by all surfaces. A copy that finds
+// its target and its source unchanged since it last made the same copy leaves the
+// pixels alone, and a backend can tell which blocks changed since it last showed them.
+// Everything drawn here keeps the stamps; pixels written straight into Pixels or Row()
+// need a MarkDirty of their area, as they need it to be presented.
 struct TSurface {
   int Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;
   TRect Dirty;
 
+  static constexpr int kBlockShift = 3;  // 8-pixel blocks
+  // A copy of a rectangle from another surface, as the last SRCCOPY into it made it.
+  struct TCopy {
+    const TSurface* Source = nullptr;  // only compared, never followed
+    int SX = 0, SY = 0;
+    uint64_t Stamp = 0;
+  };
+
   TSurface() = default;
   TSurface(int w, int h) { SetSize(w, h); }
+  // A copy or a moved surface is new content as far as anyone else knows: fresh
+  // stamps, no remembered copies.
+  TSurface(const TSurface& o);
+  TSurface(TSurface&& o) noexcept;
+  TSurface& operator=(const TSurface& o);
+  TSurface& operator=(TSurface&& o) noexcept;
   // New size; the content is cleared to black (as a new bitmap would be).
   void SetSize(int w, int h);
   // New size keeping the overlapping top-left content; new pixels are black.
@@ -43,8 +65,37 @@ struct TSurface {
   uint32_t Pixel(int x, int y) const { return Pixels[size_t(y) * size_t(Width) + size_t(x)]; }
   uint32_t* Row(int y) { return Pixels.data() + size_t(y) * size_t(Width); }
   const uint32_t* Row(int y) const { return Pixels.data() + size_t(y) * size_t(Width); }
+  // Pixels in r may have changed: they are presented and their blocks stamped anew.
   void MarkDirty(const TRect& r);
   void Clean() { Dirty = {}; }
+
+  // The blocks: columns, rows, and the stamp of one. Without stamps (a surface whose
+  // pixels were set up by hand) every block counts as changed at every look.
+  int BlockCols() const { return (Width + (1 << kBlockShift) - 1) >> kBlockShift; }
+  int BlockRows() const { return (Height + (1 << kBlockShift) - 1) >> kBlockShift; }
+  bool HasStamps() const {
+    return Width > 0 && Height > 0 && Stamps.size() == size_t(BlockCols()) * size_t(BlockRows()) &&
+           Bands.size() == size_t(BlockRows()) &&
+           Pixels.size() == size_t(Width) * size_t(Height);
+  }
+  uint64_t BlockStamp(int bx, int by) const { return Stamps[size_t(by) * size_t(BlockCols()) + size_t(bx)]; }
+  // The largest stamp in a row of blocks: a row unchanged since a stamp needs one look.
+  uint64_t BandStamp(int by) const { return Bands[size_t(by)]; }
+  // A new number, larger than every stamp given out so far.
+  static uint64_t NextStamp();
+  // Gives the blocks of r (cut to the surface) the stamp.
+  void StampBlocks(const TRect& r, uint64_t stamp);
+
+  // Used by the raster copies: the copy that last filled the rectangle, if any.
+  TCopy* FindCopy(const TRect& r);
+  void RememberCopy(const TRect& r, const TCopy& c);
+
+ private:
+  std::vector<uint64_t> Stamps;
+  std::vector<uint64_t> Bands;
+  // Keyed by the rectangle; a bounded number, forgotten all at once when full.
+  std::unordered_map<uint64_t, TCopy> Copies;
+  void Renew();  // every block stamped anew, no copy remembered
 };
 
 struct TFont;

@@ -116,6 +116,55 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
   close();
 }
 
+// The parts of c that changed, from the blocks whose stamps changed since FShown got
+// them: row of blocks by row of blocks, from the first changed block to the last,
+// compared row by row. Whole blocks are compared, also where they stick out of c (the
+// form and FShown agree there already), so that each one compared is known again.
+void TScaledBackend::ChangedBlocks(const TSurface& form, const TRect& c) {
+  const size_t blocks = size_t(form.BlockCols()) * size_t(form.BlockRows());
+  if (FShownForm != &form || FShownStamps.size() != blocks) {
+    FShownForm = &form;
+    FShownStamps.assign(blocks, 0);
+    FShownBands.assign(size_t(form.BlockRows()), 0);
+  }
+  constexpr int kShift = TSurface::kBlockShift;
+  const int cols = form.BlockCols();
+  const size_t first = FParts.size();
+  for (int by = c.Y >> kShift; by <= (c.Y + c.H - 1) >> kShift; ++by) {
+    if (FShownBands[size_t(by)] == form.BandStamp(by)) continue;
+    uint64_t* shown = FShownStamps.data() + size_t(by) * size_t(cols);
+    int lo = -1, hi = -1;
+    for (int bx = c.X >> kShift; bx <= (c.X + c.W - 1) >> kShift; ++bx)
+      if (shown[bx] != form.BlockStamp(bx, by)) {
+        if (lo < 0) lo = bx;
+        hi = bx;
+      }
+    if (lo < 0) continue;
+    const int x0 = lo << kShift, x1 = std::min((hi + 1) << kShift, form.Width);
+    const int y0 = by << kShift, y1 = std::min((by + 1) << kShift, form.Height);
+    ChangedParts(form, FShown, {x0, y0, x1 - x0, y1 - y0}, FParts);
+    for (int bx = lo; bx <= hi; ++bx) shown[bx] = form.BlockStamp(bx, by);
+    bool all = true;
+    for (int bx = 0; all && bx < cols; ++bx) all = shown[bx] == form.BlockStamp(bx, by);
+    if (all) FShownBands[size_t(by)] = form.BandStamp(by);
+  }
+  // Parts of neighbouring rows of blocks closer than the gap go as one, and no more
+  // than the most parts.
+  size_t n = first;
+  for (size_t i = first; i < FParts.size(); ++i) {
+    const TRect p = FParts[i];
+    if (n > first) {
+      TRect& last = FParts[n - 1];
+      if (p.Y - (last.Y + last.H) <= BandGap || n - first == MaxParts) {
+        last = UnionRect(last, p);
+        continue;
+      }
+    }
+    FParts[n++] = p;
+  }
+  FParts.resize(n);
+}
+
 int DesktopScaleFrom(const char* gdkScale, const std::string& xresources) {
   if (gdkScale && *gdkScale) {
     char* end = nullptr;
@@ -221,7 +270,10 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
   if (FCollapsed) return;
   FParts.clear();
   if (FShownValid && FShown.Width == form.Width && FShown.Height == form.Height) {
-    ChangedParts(form, FShown, c, FParts);
+    if (form.HasStamps())
+      ChangedBlocks(form, c);
+    else
+      ChangedParts(form, FShown, c, FParts);
     if (FParts.empty()) return;
   } else {
     // All of the rectangle; what the window shows is known again once that was all
@@ -231,6 +283,15 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
     for (int y = c.Y; y < c.Y + c.H; ++y)
       std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
     FShownValid = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
+    FShownForm = nullptr;
+    if (FShownValid && form.HasStamps()) {
+      FShownForm = &form;
+      FShownStamps.clear();
+      for (int by = 0; by < form.BlockRows(); ++by)
+        for (int bx = 0; bx < form.BlockCols(); ++bx) FShownStamps.push_back(form.BlockStamp(bx, by));
+      FShownBands.clear();
+      for (int by = 0; by < form.BlockRows(); ++by) FShownBands.push_back(form.BandStamp(by));
+    }
     FParts.push_back(c);
   }
   if (FInner->PresentScaled(form, FParts.data(), int(FParts.size()), FScale)) return;
@@ -238,6 +299,8 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
     FScaled.SetSize(FScale * form.Width, FScale * form.Height);
   for (const TRect& p : FParts) {
     ScalePixels(form, p, FScale, FScaled.Pixels.data(), size_t(FScaled.Width));
-    FInner->Present(FScaled, {FScale * p.X, FScale * p.Y, FScale * p.W, FScale * p.H});
+    const TRect scaled{FScale * p.X, FScale * p.Y, FScale * p.W, FScale * p.H};
+    FScaled.MarkDirty(scaled);
+    FInner->Present(FScaled, scaled);
   }
 }

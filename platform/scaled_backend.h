@@ -94,6 +94,12 @@ class TScaledBackend : public TBackend {
   // have lost the window's content (a repaint request, a new size, a map) drops it.
   TSurface FShown;
   bool FShownValid = false;
+  // Per block of the form, its stamp when FShown last got all of it, and per row of
+  // blocks its largest stamp when every block of the row was got (0: not known); only
+  // blocks that changed since are compared.
+  const TSurface* FShownForm = nullptr;
+  std::vector<uint64_t> FShownStamps, FShownBands;
+  void ChangedBlocks(const TSurface& form, const TRect& c);
   bool FCollapsed = false;  // height 0: nothing is shown, presents change nothing
   std::vector<TRect> FParts;
   // For backends that cannot scale: the window's pixels, FScale times the form.

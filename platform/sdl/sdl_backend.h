@@ -232,6 +232,13 @@ class TSdlBackend : public TBackend {
   bool FPresentAll = true;
   const SDL_Surface* FShownSurface = nullptr;
   std::vector<SDL_Rect> FChanged;
+  // Per block of the form, its stamp when the window surface last got all of it (0:
+  // not known). Blocks whose stamp is the same are not compared at all.
+  const TSurface* FShownForm = nullptr;
+  std::vector<uint64_t> FShownStamps;
+  // Per row of blocks, its largest stamp when every block of the row was known shown.
+  std::vector<uint64_t> FShownBands;
+  std::vector<std::pair<int, int>> FCandidates;  // column ranges of one band of rows
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
   // Sleeping in poll() on SDL's connection, ours and the signal pipe; SDL pumps only
   // when its connection has something. Off (SDL's own wait) before the window opens

@@ -32,6 +32,7 @@ int TSdlBackend::DesktopScale() {
 bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) {
   if (scale < 1) return false;
   if (!FWindow || FCollapsed) return true;
+  FPresentAll = true;  // the window surface no longer holds the form one to one
   SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
   if (!ws) {
     if (!FPresentFailed)

@@ -1,4 +1,4 @@
-// The SDL backend's one window: opening, bounds, collapse, minimise, focus, presenting.
+// The SDL backend's one window: opening, bounds, collapse, minimise, focus.
 //
 // The window is borderless and not resizable by the user: the program draws its own
 // title bar and moves the window itself, setting left and top on every tick of a drag.
@@ -12,7 +12,6 @@
 
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/startup_trace.h"
 #include "platform/messages.h"
 
 namespace {
@@ -113,77 +112,4 @@ void TSdlBackend::Restore() {
 
 bool TSdlBackend::HasFocus() {
   return FWindow && !FCollapsed && (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
-void TSdlBackend::Present(const TSurface& form, const TRect& r) {
-  if (!FWindow || FCollapsed) return;
-  SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
-  if (!ws) {
-    if (!FPresentFailed)
-      std::fprintf(stderr, "%s\n",
-                   TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
-    FPresentFailed = true;
-    return;
-  }
-  // Right after a resize the window and the form may briefly differ in size: show
-  // what both have.
-  int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
-  int x1 = std::min({r.X + r.W, form.Width, ws->w});
-  int y1 = std::min({r.Y + r.H, form.Height, ws->h});
-  if (x1 <= x0 || y1 <= y0 || form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return;
-  int w = x1 - x0, h = y1 - y0;
-
-  if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
-  auto* base = static_cast<uint8_t*>(ws->pixels);
-  const uint32_t* src = form.Row(y0) + x0;
-  uint8_t* dst = base + size_t(y0) * size_t(ws->pitch) + size_t(x0) * ws->format->BytesPerPixel;
-  // Only what differs from what the window shows goes to the server. The window
-  // surface holds exactly that, unless the window lost its contents since (mapped,
-  // exposed, resized) or SDL made a new surface.
-  if (ws != FShownSurface) FPresentAll = true;
-  FShownSurface = ws;
-  std::vector<SDL_Rect>& rects = FChanged;
-  rects.clear();
-  // Our pixels are 0x00RRGGBB words, which is SDL's RGB888 (XRGB8888).
-  if (ws->format->format == SDL_PIXELFORMAT_RGB888 && !FPresentAll) {
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* from = src + size_t(y) * size_t(form.Width);
-      auto* to = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(ws->pitch));
-      if (std::memcmp(from, to, size_t(w) * 4) == 0) continue;
-      int a = 0, b = w;
-      while (from[a] == to[a]) ++a;
-      while (from[b - 1] == to[b - 1]) --b;
-      std::memcpy(to + a, from + a, size_t(b - a) * 4);
-      // A row next to the last rectangle widens it; anything else starts a new one.
-      SDL_Rect row{x0 + a, y0 + y, b - a, 1};
-      if (!rects.empty() && rects.back().y + rects.back().h == row.y) {
-        SDL_Rect& last = rects.back();
-        int left = std::min(last.x, row.x), right = std::max(last.x + last.w, row.x + row.w);
-        last.x = left;
-        last.w = right - left;
-        ++last.h;
-      } else {
-        rects.push_back(row);
-      }
-    }
-  } else {
-    if (ws->format->format == SDL_PIXELFORMAT_RGB888) {
-      for (int y = 0; y < h; ++y)
-        std::memcpy(dst + size_t(y) * size_t(ws->pitch), src + size_t(y) * size_t(form.Width),
-                    size_t(w) * 4);
-    } else {
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, ws->format->format, dst,
-                        ws->pitch);
-    }
-    // Another format cannot be compared cheaply: it always goes whole.
-    if (ws->format->format == SDL_PIXELFORMAT_RGB888) FPresentAll = false;
-    rects.push_back({x0, y0, w, h});
-  }
-  if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
-  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(FWindow, rects.data(), int(rects.size()));
-  if (!FPresented) {
-    FPresented = true;
-    TraceFirstPresent();
-    FAudio.StartInBackground();  // the window is up: audio may take its time now
-  }
 }

@@ -259,6 +259,7 @@ TEST(ScaledBackend, SendsOnlyChangesButAllOfTheFormAfterTheWindowMayHaveLostIt) 
   EXPECT_TRUE(is(present(all), {0, 0, 200, 160}));  // the first: all of it
   EXPECT_TRUE(present(all).empty());                // nothing changed
   form.Row(10)[20] = 0xFF;
+  form.MarkDirty({20, 10, 1, 1});
   EXPECT_TRUE(is(present(all), {40, 20, 2, 2}));
 
   // A repaint request, a restore, a new height, a collapse and show: all of it again.
