@@ -113,12 +113,52 @@ void TSurface::Renew() {
   const uint64_t stamp = NextStamp();
   Stamps.assign(size_t(BlockCols()) * size_t(BlockRows()), stamp);
   Bands.assign(size_t(BlockRows()), stamp);
+  Recent.clear();
+  RecentNext = 0;
+  RecentFloor = stamp;  // what came before is not known
   Copies.clear();
 }
 
-void TSurface::StampBlocks(const TRect& r, uint64_t stamp) {
+void TSurface::NoteWrite(const TRect& r, uint64_t stamp) {
+  // Kept in order: a write noted late counts as newer than it is, which only makes
+  // copies look at it more often.
+  if (!Recent.empty()) stamp = std::max(stamp, Recent[(RecentNext + Recent.size() - 1) % Recent.size()].Stamp);
+  if (Recent.size() < kRecentWrites) {
+    Recent.push_back({r, stamp});
+    return;
+  }
+  TWrite& oldest = Recent[RecentNext];
+  RecentFloor = std::max(RecentFloor, oldest.Stamp);
+  oldest = {r, stamp};
+  RecentNext = (RecentNext + 1) % kRecentWrites;
+}
+
+bool TSurface::WrittenSince(uint64_t since, const TRect& a, std::vector<TRect>& out) const {
+  if (RecentFloor > since) return false;
+  // Newest first, down to the first one not newer: the stamps never fall in the order
+  // of writing. The newest is just before RecentNext, and the ring wraps there.
+  auto scan = [&](const TWrite* from, const TWrite* to) {  // backwards, from > to
+    for (const TWrite* w = from; w-- != to;) {
+      if (w->Stamp <= since) return false;
+      const int x0 = std::max(w->Area.X, a.X), x1 = std::min(w->Area.X + w->Area.W, a.X + a.W);
+      const int y0 = std::max(w->Area.Y, a.Y), y1 = std::min(w->Area.Y + w->Area.H, a.Y + a.H);
+      if (x0 < x1 && y0 < y1) out.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return true;
+  };
+  const TWrite* begin = Recent.data();
+  if (Recent.size() < kRecentWrites) {
+    scan(begin + Recent.size(), begin);
+  } else if (scan(begin + RecentNext, begin)) {
+    scan(begin + Recent.size(), begin + RecentNext);
+  }
+  return true;
+}
+
+void TSurface::StampBlocks(const TRect& r, uint64_t stamp, bool noted) {
   const TRect c = IntersectRect(r, {0, 0, Width, Height});
   if (c.Empty() || !HasStamps()) return;
+  if (noted) NoteWrite(c, stamp);
   const int cols = BlockCols();
   const int bx0 = c.X >> kBlockShift, bx1 = (c.X + c.W - 1) >> kBlockShift;
   for (int by = c.Y >> kBlockShift; by <= (c.Y + c.H - 1) >> kBlockShift; ++by) {
@@ -212,10 +252,29 @@ inline uint32_t Combine(TRasterOp op, uint32_t s, uint32_t d) {
   }
 }
 
+// Copies the rows of the part p of D from S (at p moved by dx, dy) that differ; the
+// rows written, if any, become one recent write.
+void CopyDiffering(TSurface& D, const TSurface& S, const TRect& p, int dx, int dy, uint64_t stamp,
+                   bool noted) {
+  const size_t bytes = size_t(p.W) * sizeof(uint32_t);
+  int first = -1, last = -1;
+  for (int y = p.Y; y < p.Y + p.H; ++y) {
+    uint32_t* d = D.Row(y) + p.X;
+    const uint32_t* s = S.Row(y + dy) + p.X + dx;
+    if (std::memcmp(d, s, bytes) == 0) continue;
+    std::memcpy(d, s, bytes);
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first >= 0) D.StampBlocks({p.X, first, p.W, last - first + 1}, stamp, noted);
+}
+
 // A copy from S at (sx, sy) into the rectangle a of D (cut to both). When the same copy
-// filled a before, only the blocks where D or S changed since are looked at, and of
-// those only the rows that differ are written: the board redrawn every game step
-// changes in a few cells, and its copy to the window in as few.
+// filled a before, only what D or S had written over since is looked at, and of that
+// only the rows that differ are written: the board redrawn every game step changes in
+// a few cells, and its copy to the window in as few. The recent writes of both say
+// where, pixel for pixel; when either no longer knows all of them, the blocks whose
+// stamps changed since do.
 void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int sy) {
   const uint64_t stamp = TSurface::NextStamp();
   D.Dirty = UnionRect(D.Dirty, a);
@@ -229,9 +288,29 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
   }
   const uint64_t since = last->Stamp;
   last->Stamp = stamp;
-  constexpr int kShift = TSurface::kBlockShift;
   const int dx = sx - a.X, dy = sy - a.Y;  // from the target to the source
+  constexpr int kShift = TSurface::kBlockShift;
+  // Most copies of a redrawn board find both sides unchanged in all their rows of blocks.
+  bool changed = false;
+  for (int by = a.Y >> kShift; !changed && by <= (a.Y + a.H - 1) >> kShift; ++by)
+    changed = D.BandStamp(by) > since;
+  for (int by = sy >> kShift; !changed && by <= (sy + a.H - 1) >> kShift; ++by)
+    changed = S.BandStamp(by) > since;
+  if (!changed) return;
+  thread_local std::vector<TRect> parts;
+  parts.clear();
+  size_t fromSource = 0;
+  if (D.WrittenSince(since, a, parts) &&
+      (fromSource = parts.size(), S.WrittenSince(since, {sx, sy, a.W, a.H}, parts))) {
+    for (size_t i = fromSource; i < parts.size(); ++i) {
+      parts[i].X -= dx;
+      parts[i].Y -= dy;
+    }
+    for (const TRect& p : parts) CopyDiffering(D, S, p, dx, dy, stamp, true);
+    return;
+  }
   const int bx0 = a.X >> kShift, bx1 = (a.X + a.W - 1) >> kShift;
+  TRect written{};
   for (int by = a.Y >> kShift; by <= (a.Y + a.H - 1) >> kShift; ++by) {
     const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
     // Only rows of blocks that changed are looked into, block by block.
@@ -248,18 +327,12 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
         unchanged = (!sourceChanged0 || S.BlockStamp(sbx, sby0) <= since) &&
                     (!sourceChanged1 || S.BlockStamp(sbx, sby1) <= since);
       if (unchanged) continue;
-      bool written = false;
-      const size_t bytes = size_t(x1 - x0) * sizeof(uint32_t);
-      for (int y = y0; y < y1; ++y) {
-        uint32_t* d = D.Row(y) + x0;
-        const uint32_t* s = S.Row(y + dy) + x0 + dx;
-        if (std::memcmp(d, s, bytes) == 0) continue;
-        std::memcpy(d, s, bytes);
-        written = true;
-      }
-      if (written) D.StampBlocks({x0, y0, x1 - x0, y1 - y0}, stamp);
+      const uint64_t before = D.BlockStamp(bx, by);
+      CopyDiffering(D, S, {x0, y0, x1 - x0, y1 - y0}, dx, dy, stamp, false);
+      if (D.BlockStamp(bx, by) != before) written = UnionRect(written, {x0, y0, x1 - x0, y1 - y0});
     }
   }
+  if (!written.Empty()) D.NoteWrite(written, stamp);
 }
 
 }  // namespace

@@ -83,8 +83,13 @@ struct TSurface {
   uint64_t BandStamp(int by) const { return Bands[size_t(by)]; }
   // A new number, larger than every stamp given out so far.
   static uint64_t NextStamp();
-  // Gives the blocks of r (cut to the surface) the stamp.
-  void StampBlocks(const TRect& r, uint64_t stamp);
+  // Gives the blocks of r (cut to the surface) the stamp; noted, r also joins the
+  // recent writes.
+  void StampBlocks(const TRect& r, uint64_t stamp, bool noted = true);
+  // The recent writes: the parts of a written after the stamp since, appended to out.
+  // False when some of them are no longer known (the block stamps still tell).
+  bool WrittenSince(uint64_t since, const TRect& a, std::vector<TRect>& out) const;
+  void NoteWrite(const TRect& r, uint64_t stamp);
 
   // Used by the raster copies: the copy that last filled the rectangle, if any.
   TCopy* FindCopy(const TRect& r);
@@ -95,6 +100,15 @@ struct TSurface {
   std::vector<uint64_t> Bands;
   // Keyed by the rectangle; a bounded number, forgotten all at once when full.
   std::unordered_map<uint64_t, TCopy> Copies;
+  // The last writes, oldest overwritten first; Floor is the newest stamp no longer in it.
+  struct TWrite {
+    TRect Area;
+    uint64_t Stamp = 0;
+  };
+  static constexpr size_t kRecentWrites = 64;
+  std::vector<TWrite> Recent;
+  size_t RecentNext = 0;
+  uint64_t RecentFloor = 0;
   void Renew();  // every block stamped anew, no copy remembered
 };
 
