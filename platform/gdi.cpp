@@ -60,8 +60,7 @@ TSurface& TSurface::operator=(TSurface&& o) noexcept {
     o.Pixels.clear();
     o.Width = o.Height = 0;
     o.Dirty = {};
-    o.Stamps.clear();
-    o.Copies.clear();
+    o.Renew();
   }
   return *this;
 }
@@ -115,6 +114,8 @@ void TSurface::Renew() {
   Bands.assign(size_t(BlockRows()), stamp);
   Recent.clear();
   RecentNext = 0;
+  CopyIndex.clear();
+  NextCopy = 0;
   RecentFloor = stamp;  // what came before is not known
   Copies.clear();
 }
@@ -184,15 +185,32 @@ constexpr size_t kRememberedCopies = 4096;
 TSurface::TCopy* TSurface::FindCopy(const TRect& r) {
   uint64_t key;
   if (!CopyKey(r, key)) return nullptr;
-  auto it = Copies.find(key);
-  return it == Copies.end() ? nullptr : &it->second;
+  size_t i = NextCopy;
+  if (i >= Copies.size() || Copies[i].first != key) {
+    auto it = CopyIndex.find(key);
+    if (it == CopyIndex.end()) return nullptr;
+    i = it->second;
+  }
+  NextCopy = i + 1;
+  return &Copies[i].second;
 }
 
 void TSurface::RememberCopy(const TRect& r, const TCopy& c) {
   uint64_t key;
   if (!CopyKey(r, key)) return;
-  if (Copies.size() >= kRememberedCopies) Copies.clear();
-  Copies[key] = c;
+  auto it = CopyIndex.find(key);
+  if (it != CopyIndex.end()) {
+    Copies[it->second].second = c;
+    NextCopy = it->second + 1;
+    return;
+  }
+  if (Copies.size() >= kRememberedCopies) {
+    Copies.clear();
+    CopyIndex.clear();
+  }
+  CopyIndex.emplace(key, uint32_t(Copies.size()));
+  Copies.push_back({key, c});
+  NextCopy = Copies.size();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -98,8 +98,12 @@ struct TSurface {
  private:
   std::vector<uint64_t> Stamps;
   std::vector<uint64_t> Bands;
-  // Keyed by the rectangle; a bounded number, forgotten all at once when full.
-  std::unordered_map<uint64_t, TCopy> Copies;
+  // Keyed by the rectangle; a bounded number, forgotten all at once when full. Kept in
+  // the order first made, with the next one expected: a board is redrawn in the same
+  // order every time, and then no lookup is needed.
+  std::vector<std::pair<uint64_t, TCopy>> Copies;
+  std::unordered_map<uint64_t, uint32_t> CopyIndex;
+  size_t NextCopy = 0;
   // The last writes, oldest overwritten first; Floor is the newest stamp no longer in it.
   struct TWrite {
     TRect Area;
