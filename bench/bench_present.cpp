@@ -2,9 +2,10 @@
 // (DISPLAY must be set, on a screen of at least 1284 x 920), fed the rectangles the game
 // itself presents, recorded from a run of the headless program with the pixels of each
 // (the idle main menu, a new game with the hero walking, the help page scrolled by a held
-// button), and the whole window with every pixel changed as the worst case. At scale 2
-// the backend sends only what changed; at scale 1 the whole rectangle, as ever. Each benchmark times scale 1 on the same rectangles right
-// after itself: x_scale1 is its time over that, and the bound is 2.
+// button), and the whole window with every pixel changed as the worst case. At both
+// scales the backend looks only at the blocks whose stamps changed and sends only what
+// differs. Each benchmark times scale 1 on the same rectangles right after itself:
+// x_scale1 is its time over that, and the bound is 2.
 //
 // The pixel scaling alone (into memory, no window) is measured beside it against a memcpy
 // of the form's rectangle.

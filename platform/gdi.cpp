@@ -315,7 +315,7 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
   for (int by = sy >> kShift; !changed && by <= (sy + a.H - 1) >> kShift; ++by)
     changed = S.BandStamp(by) > since;
   if (!changed) return;
-  thread_local std::vector<TRect> parts;
+  static std::vector<TRect> parts;  // drawing happens on one thread
   parts.clear();
   size_t fromSource = 0;
   if (D.WrittenSince(since, a, parts) &&
