@@ -296,14 +296,19 @@ void CopyDiffering(TSurface& D, const TSurface& S, const TRect& p, int dx, int d
 void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int sy) {
   const uint64_t stamp = TSurface::NextStamp();
   D.Dirty = UnionRect(D.Dirty, a);
-  TSurface::TCopy* last = D.FindCopy(a);
-  if (!last || last->Source != &S || last->SX != sx || last->SY != sy) {
+  auto copyAll = [&] {
     for (int i = 0; i < a.H; ++i)
       std::memcpy(D.Row(a.Y + i) + a.X, S.Row(sy + i) + sx, size_t(a.W) * sizeof(uint32_t));
     D.StampBlocks(a, stamp);
+  };
+  TSurface::TCopy* last = D.FindCopy(a);
+  if (!last || last->Source != &S || last->SX != sx || last->SY != sy) {
+    copyAll();
     D.RememberCopy(a, {&S, sx, sy, stamp});
     return;
   }
+  // Comparing first pays only where little changed; where much did, all is copied.
+  const long long whole = (long long)a.W * a.H, much = whole / 2;
   const uint64_t since = last->Stamp;
   last->Stamp = stamp;
   const int dx = sx - a.X, dy = sy - a.Y;  // from the target to the source
@@ -324,10 +329,47 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
       parts[i].X -= dx;
       parts[i].Y -= dy;
     }
+    // Writes that overlap would be compared again and again: then their bounding box
+    // once, which is never more than the copy itself.
+    long long area = 0;
+    TRect box{};
+    for (const TRect& p : parts) {
+      area += (long long)p.W * p.H;
+      box = UnionRect(box, p);
+    }
+    if (std::min(area, (long long)box.W * box.H) > much) {
+      copyAll();
+      return;
+    }
+    if (area > (long long)box.W * box.H) {
+      CopyDiffering(D, S, box, dx, dy, stamp, true);
+      return;
+    }
     for (const TRect& p : parts) CopyDiffering(D, S, p, dx, dy, stamp, true);
     return;
   }
   const int bx0 = a.X >> kShift, bx1 = (a.X + a.W - 1) >> kShift;
+  auto blockChanged = [&](int bx, int by, TRect& part) {
+    const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
+    const int x0 = std::max(a.X, bx << kShift), x1 = std::min(a.X + a.W, (bx + 1) << kShift);
+    part = {x0, y0, x1 - x0, y1 - y0};
+    if (D.BlockStamp(bx, by) > since) return true;
+    const int sby0 = (y0 + dy) >> kShift, sby1 = (y1 - 1 + dy) >> kShift;
+    for (int sbx = (x0 + dx) >> kShift; sbx <= (x1 - 1 + dx) >> kShift; ++sbx)
+      for (int sby = sby0; sby <= sby1; ++sby)
+        if (S.BlockStamp(sbx, sby) > since) return true;
+    return false;
+  };
+  // How much changed, from the stamps alone, before any pixel is compared.
+  long long area = 0;
+  TRect part;
+  for (int by = a.Y >> kShift; area <= much && by <= (a.Y + a.H - 1) >> kShift; ++by)
+    for (int bx = bx0; bx <= bx1; ++bx)
+      if (blockChanged(bx, by, part)) area += (long long)part.W * part.H;
+  if (area > much) {
+    copyAll();
+    return;
+  }
   TRect written{};
   for (int by = a.Y >> kShift; by <= (a.Y + a.H - 1) >> kShift; ++by) {
     const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
