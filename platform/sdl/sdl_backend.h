@@ -257,6 +257,8 @@ class TSdlBackend : public TBackend {
   // hide by mouse), and then drops the next press as a repeat.
   bool FRawButtons = false;
 
+  // The window's surface, or null (the first time for this window with a line on stderr).
+  SDL_Surface* WindowSurface();
   // Queues what the SDL event means to the toolkit, if anything.
   void Translate(const SDL_Event& s);
   // Lets SDL read its connection and takes every event it queued.

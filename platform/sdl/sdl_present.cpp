@@ -15,16 +15,20 @@
 #include "platform/sdl/startup_trace.h"
 #include "platform/messages.h"
 
-void TSdlBackend::Present(const TSurface& form, const TRect& r) {
-  if (!FWindow || FCollapsed) return;
+SDL_Surface* TSdlBackend::WindowSurface() {
   SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
   if (!ws) {
     if (!FPresentFailed)
-      std::fprintf(stderr, "%s\n",
-                   TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
+      std::fprintf(stderr, "%s\n", TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
     FPresentFailed = true;
-    return;
   }
+  return ws;
+}
+
+void TSdlBackend::Present(const TSurface& form, const TRect& r) {
+  if (!FWindow || FCollapsed) return;
+  SDL_Surface* ws = WindowSurface();
+  if (!ws) return;
   // Right after a resize the window and the form may briefly differ in size: show
   // what both have.
   int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);

@@ -3,14 +3,12 @@
 // scale 2 the window has four times the pixels, and each is written once).
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/scaled_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/startup_trace.h"
-#include "platform/messages.h"
 
 TRect TSdlBackend::ScreenBounds() {
   int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;
@@ -33,14 +31,8 @@ bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int co
   if (scale < 1) return false;
   if (!FWindow || FCollapsed) return true;
   FPresentAll = true;  // the window surface no longer holds the form one to one
-  SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
-  if (!ws) {
-    if (!FPresentFailed)
-      std::fprintf(stderr, "%s\n",
-                   TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
-    FPresentFailed = true;
-    return true;
-  }
+  SDL_Surface* ws = WindowSurface();
+  if (!ws) return true;
   if (form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return true;
   if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return true;
   auto* base = static_cast<uint8_t*>(ws->pixels);
