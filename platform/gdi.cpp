@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/fonts_internal.h"
 
@@ -33,10 +34,17 @@ TSurface::TSurface(const TSurface& o) : Width(o.Width), Height(o.Height), Pixels
   Renew();
 }
 
+// Moves keep the stamp storage and only renumber it, so they allocate nothing.
 TSurface::TSurface(TSurface&& o) noexcept
-    : Width(o.Width), Height(o.Height), Pixels(std::move(o.Pixels)), Dirty(o.Dirty) {
-  Renew();
-  o = TSurface();
+    : Width(o.Width), Height(o.Height), Pixels(std::move(o.Pixels)), Dirty(o.Dirty),
+      Stamps(std::move(o.Stamps)), Bands(std::move(o.Bands)), Recent(std::move(o.Recent)) {
+  Restamp();
+  o.Width = o.Height = 0;
+  o.Dirty = {};
+  o.Pixels.clear();
+  o.Stamps.clear();
+  o.Bands.clear();
+  o.Restamp();
 }
 
 TSurface& TSurface::operator=(const TSurface& o) {
@@ -52,15 +60,20 @@ TSurface& TSurface::operator=(const TSurface& o) {
 
 TSurface& TSurface::operator=(TSurface&& o) noexcept {
   if (this != &o) {
-    Pixels.swap(o.Pixels);
+    Pixels = std::move(o.Pixels);
+    Stamps = std::move(o.Stamps);
+    Bands = std::move(o.Bands);
+    Recent = std::move(o.Recent);
     Width = o.Width;
     Height = o.Height;
     Dirty = o.Dirty;
-    Renew();
-    o.Pixels.clear();
+    Restamp();
     o.Width = o.Height = 0;
     o.Dirty = {};
-    o.Renew();
+    o.Pixels.clear();
+    o.Stamps.clear();
+    o.Bands.clear();
+    o.Restamp();
   }
   return *this;
 }
@@ -109,18 +122,29 @@ uint64_t TSurface::NextStamp() {
 }
 
 void TSurface::Renew() {
+  Stamps.assign(size_t(BlockCols()) * size_t(BlockRows()), 0);
+  Bands.assign(size_t(BlockRows()), 0);
+  Recent.reserve(kRecentWrites);  // noting a write never allocates
+  Restamp();
+}
+
+void TSurface::Restamp() noexcept {
   const uint64_t stamp = NextStamp();
-  Stamps.assign(size_t(BlockCols()) * size_t(BlockRows()), stamp);
-  Bands.assign(size_t(BlockRows()), stamp);
+  std::fill(Stamps.begin(), Stamps.end(), stamp);
+  std::fill(Bands.begin(), Bands.end(), stamp);
   Recent.clear();
   RecentNext = 0;
-  CopyIndex.clear();
-  NextCopy = 0;
   RecentFloor = stamp;  // what came before is not known
+  CopyIndex.clear();
   Copies.clear();
+  NextCopy = 0;
 }
 
 void TSurface::NoteWrite(const TRect& r, uint64_t stamp) {
+  if (Recent.capacity() < kRecentWrites) {  // no room was made: nothing is known
+    RecentFloor = std::max(RecentFloor, stamp);
+    return;
+  }
   // Kept in order: a write noted late counts as newer than it is, which only makes
   // copies look at it more often.
   if (!Recent.empty()) stamp = std::max(stamp, Recent[(RecentNext + Recent.size() - 1) % Recent.size()].Stamp);
@@ -208,8 +232,13 @@ void TSurface::RememberCopy(const TRect& r, const TCopy& c) {
     Copies.clear();
     CopyIndex.clear();
   }
-  CopyIndex.emplace(key, uint32_t(Copies.size()));
-  Copies.push_back({key, c});
+  try {
+    Copies.push_back({key, c});
+    CopyIndex.emplace(key, uint32_t(Copies.size() - 1));
+  } catch (const std::bad_alloc&) {  // not remembered: the next such copy is made in full
+    Copies.clear();
+    CopyIndex.clear();
+  }
   NextCopy = Copies.size();
 }
 
@@ -323,8 +352,15 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
   static std::vector<TRect> parts;  // drawing happens on one thread
   parts.clear();
   size_t fromSource = 0;
-  if (D.WrittenSince(since, a, parts) &&
-      (fromSource = parts.size(), S.WrittenSince(since, {sx, sy, a.W, a.H}, parts))) {
+  bool known = false;
+  try {
+    known = D.WrittenSince(since, a, parts) &&
+            (fromSource = parts.size(), S.WrittenSince(since, {sx, sy, a.W, a.H}, parts));
+  } catch (const std::bad_alloc&) {
+    copyAll();
+    return;
+  }
+  if (known) {
     for (size_t i = fromSource; i < parts.size(); ++i) {
       parts[i].X -= dx;
       parts[i].Y -= dy;

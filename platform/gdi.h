@@ -113,7 +113,8 @@ struct TSurface {
   std::vector<TWrite> Recent;
   size_t RecentNext = 0;
   uint64_t RecentFloor = 0;
-  void Renew();  // every block stamped anew, no copy remembered
+  void Renew();             // stamps for the size, every block stamped anew, no copy remembered
+  void Restamp() noexcept;  // every block stamped anew in place, no copy remembered
 };
 
 struct TFont;
