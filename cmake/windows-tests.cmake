@@ -21,11 +21,12 @@ target_compile_options(wuzzel_test_support PUBLIC "SHELL:-include ${CMAKE_SOURCE
 
 # What cannot run on Windows: tests that fork, mount or change file modes, that read the
 # pictures with libpng or the fonts with FreeType; tests/win/ covers those concerns for
-# the Windows implementations.
+# the Windows implementations. The SDL backend's own tests need SDL.
 set(WIN_TEST_DIRS game help highscores menus presentation shell soak platform assets sim win)
 set(WIN_TEST_EXCLUDED
   tests/platform/test_gdi.cpp tests/assets/test_pictures.cpp tests/highscores/test_faults.cpp
   tests/highscores/test_file_places.cpp tests/platform/test_sdl_gamepad.cpp
+  tests/platform/test_sdl_present.cpp
   tests/sim/sim_run.cpp tests/win/sim_run_win.cpp)
 enable_testing()
 set(WIN_TEST_TARGETS)

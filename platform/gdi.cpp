@@ -162,20 +162,20 @@ bool TSurface::WrittenSince(uint64_t since, const TRect& a, std::vector<TRect>& 
   if (RecentFloor > since) return false;
   // Newest first, down to the first one not newer: the stamps never fall in the order
   // of writing. The newest is just before RecentNext, and the ring wraps there.
-  auto scan = [&](const TWrite* from, const TWrite* to) {  // backwards, from > to
-    for (const TWrite* w = from; w-- != to;) {
-      if (w->Stamp <= since) return false;
-      const int x0 = std::max(w->Area.X, a.X), x1 = std::min(w->Area.X + w->Area.W, a.X + a.W);
-      const int y0 = std::max(w->Area.Y, a.Y), y1 = std::min(w->Area.Y + w->Area.H, a.Y + a.H);
+  auto scan = [&](size_t hi, size_t lo) {  // Recent[lo, hi), backwards
+    for (size_t i = hi; i > lo; --i) {
+      const TWrite& w = Recent[i - 1];
+      if (w.Stamp <= since) return false;
+      const int x0 = std::max(w.Area.X, a.X), x1 = std::min(w.Area.X + w.Area.W, a.X + a.W);
+      const int y0 = std::max(w.Area.Y, a.Y), y1 = std::min(w.Area.Y + w.Area.H, a.Y + a.H);
       if (x0 < x1 && y0 < y1) out.push_back({x0, y0, x1 - x0, y1 - y0});
     }
     return true;
   };
-  const TWrite* begin = Recent.data();
   if (Recent.size() < kRecentWrites) {
-    scan(begin + Recent.size(), begin);
-  } else if (scan(begin + RecentNext, begin)) {
-    scan(begin + Recent.size(), begin + RecentNext);
+    scan(Recent.size(), 0);
+  } else if (scan(RecentNext, 0)) {
+    scan(Recent.size(), RecentNext);
   }
   return true;
 }
