@@ -35,17 +35,7 @@ TSurface::TSurface(const TSurface& o) : Width(o.Width), Height(o.Height), Pixels
 }
 
 // Moves keep the stamp storage and only renumber it, so they allocate nothing.
-TSurface::TSurface(TSurface&& o) noexcept
-    : Width(o.Width), Height(o.Height), Pixels(std::move(o.Pixels)), Dirty(o.Dirty),
-      Stamps(std::move(o.Stamps)), Bands(std::move(o.Bands)), Recent(std::move(o.Recent)) {
-  Restamp();
-  o.Width = o.Height = 0;
-  o.Dirty = {};
-  o.Pixels.clear();
-  o.Stamps.clear();
-  o.Bands.clear();
-  o.Restamp();
-}
+TSurface::TSurface(TSurface&& o) noexcept { *this = std::move(o); }
 
 TSurface& TSurface::operator=(const TSurface& o) {
   if (this != &o) {
@@ -342,12 +332,18 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
   last->Stamp = stamp;
   const int dx = sx - a.X, dy = sy - a.Y;  // from the target to the source
   constexpr int kShift = TSurface::kBlockShift;
+  const int by0 = a.Y >> kShift, by1 = (a.Y + a.H - 1) >> kShift;
+  // Whether a row of blocks of the target, or the source's rows under it, changed since.
+  auto bandChanged = [&](int by) {
+    const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
+    if (D.BandStamp(by) > since) return true;
+    for (int sby = (y0 + dy) >> kShift; sby <= (y1 - 1 + dy) >> kShift; ++sby)
+      if (S.BandStamp(sby) > since) return true;
+    return false;
+  };
   // Most copies of a redrawn board find both sides unchanged in all their rows of blocks.
   bool changed = false;
-  for (int by = a.Y >> kShift; !changed && by <= (a.Y + a.H - 1) >> kShift; ++by)
-    changed = D.BandStamp(by) > since;
-  for (int by = sy >> kShift; !changed && by <= (sy + a.H - 1) >> kShift; ++by)
-    changed = S.BandStamp(by) > since;
+  for (int by = by0; !changed && by <= by1; ++by) changed = bandChanged(by);
   if (!changed) return;
   static std::vector<TRect> parts;  // drawing happens on one thread
   parts.clear();
@@ -385,47 +381,37 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
     return;
   }
   const int bx0 = a.X >> kShift, bx1 = (a.X + a.W - 1) >> kShift;
+  // The part of a in one block, and whether the target's block or the source's blocks
+  // under it changed since.
   auto blockChanged = [&](int bx, int by, TRect& part) {
     const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
     const int x0 = std::max(a.X, bx << kShift), x1 = std::min(a.X + a.W, (bx + 1) << kShift);
     part = {x0, y0, x1 - x0, y1 - y0};
     if (D.BlockStamp(bx, by) > since) return true;
-    const int sby0 = (y0 + dy) >> kShift, sby1 = (y1 - 1 + dy) >> kShift;
-    for (int sbx = (x0 + dx) >> kShift; sbx <= (x1 - 1 + dx) >> kShift; ++sbx)
-      for (int sby = sby0; sby <= sby1; ++sby)
+    for (int sby = (y0 + dy) >> kShift; sby <= (y1 - 1 + dy) >> kShift; ++sby)
+      for (int sbx = (x0 + dx) >> kShift; sbx <= (x1 - 1 + dx) >> kShift; ++sbx)
         if (S.BlockStamp(sbx, sby) > since) return true;
     return false;
   };
   // How much changed, from the stamps alone, before any pixel is compared.
   long long area = 0;
   TRect part;
-  for (int by = a.Y >> kShift; area <= much && by <= (a.Y + a.H - 1) >> kShift; ++by)
-    for (int bx = bx0; bx <= bx1; ++bx)
-      if (blockChanged(bx, by, part)) area += (long long)part.W * part.H;
+  for (int by = by0; area <= much && by <= by1; ++by)
+    if (bandChanged(by))
+      for (int bx = bx0; bx <= bx1; ++bx)
+        if (blockChanged(bx, by, part)) area += (long long)part.W * part.H;
   if (area > much) {
     copyAll();
     return;
   }
   TRect written{};
-  for (int by = a.Y >> kShift; by <= (a.Y + a.H - 1) >> kShift; ++by) {
-    const int y0 = std::max(a.Y, by << kShift), y1 = std::min(a.Y + a.H, (by + 1) << kShift);
-    // Only rows of blocks that changed are looked into, block by block.
-    const bool targetChanged = D.BandStamp(by) > since;
-    const int sby0 = (y0 + dy) >> kShift, sby1 = (y1 - 1 + dy) >> kShift;  // at most two
-    const bool sourceChanged0 = S.BandStamp(sby0) > since;
-    const bool sourceChanged1 = sby1 != sby0 && S.BandStamp(sby1) > since;
-    if (!targetChanged && !sourceChanged0 && !sourceChanged1) continue;
+  for (int by = by0; by <= by1; ++by) {
+    if (!bandChanged(by)) continue;
     for (int bx = bx0; bx <= bx1; ++bx) {
-      const int x0 = std::max(a.X, bx << kShift), x1 = std::min(a.X + a.W, (bx + 1) << kShift);
-      const int sbx0 = (x0 + dx) >> kShift, sbx1 = (x1 - 1 + dx) >> kShift;
-      bool unchanged = !targetChanged || D.BlockStamp(bx, by) <= since;
-      for (int sbx = sbx0; unchanged && sbx <= sbx1; ++sbx)
-        unchanged = (!sourceChanged0 || S.BlockStamp(sbx, sby0) <= since) &&
-                    (!sourceChanged1 || S.BlockStamp(sbx, sby1) <= since);
-      if (unchanged) continue;
+      if (!blockChanged(bx, by, part)) continue;
       const uint64_t before = D.BlockStamp(bx, by);
-      CopyDiffering(D, S, {x0, y0, x1 - x0, y1 - y0}, dx, dy, stamp, false);
-      if (D.BlockStamp(bx, by) != before) written = UnionRect(written, {x0, y0, x1 - x0, y1 - y0});
+      CopyDiffering(D, S, part, dx, dy, stamp, false);
+      if (D.BlockStamp(bx, by) != before) written = UnionRect(written, part);
     }
   }
   if (!written.Empty()) D.NoteWrite(written, stamp);
