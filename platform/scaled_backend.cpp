@@ -148,8 +148,8 @@ void TScaledBackend::ChangedBlocks(const TSurface& form, const TRect& c) {
     for (int bx = 0; all && bx < cols; ++bx) all = shown[bx] == form.BlockStamp(bx, by);
     if (all) FShownBands[size_t(by)] = form.BandStamp(by);
   }
-  // Parts of neighbouring rows of blocks closer than the gap go as one, and no more
-  // than the most parts.
+  // Changed rectangles of neighbouring rows of blocks closer than the gap are sent as
+  // one, and never more than MaxParts of them.
   size_t n = first;
   for (size_t i = first; i < FParts.size(); ++i) {
     const TRect p = FParts[i];
