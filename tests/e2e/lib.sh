@@ -100,20 +100,36 @@ focus_game() {
 
 # Starts openbox, for the tests that need a window manager, and waits until it manages
 # windows: a throwaway window must get its WM_STATE. The root's check property alone
-# does not tell, since a window manager that has gone leaves it behind.
+# does not tell, since a window manager that has gone leaves it behind. A window mapped
+# while openbox is still starting up is now and then never managed, so a probe that is
+# not managed soon makes way for a new one.
 start_window_manager() {
   xprop -root -remove _NET_SUPPORTING_WM_CHECK
   openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
   HELPER_PIDS+=($!)
   WM_STARTED=1
   wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
-  xmessage -name "wm-probe-$$" -geometry +0+0 "probe" &
-  local probe=$! win
-  wait_for 10 xdotool search --classname "^wm-probe-$$\$" || fail "the window manager probe did not open"
-  win=$(xdotool search --classname "^wm-probe-$$\$" | head -1)
-  wait_for 10 bash -c "xprop -id $win WM_STATE | grep -q 'window state: Normal'" || fail "openbox does not manage windows"
-  kill "$probe"
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    if wm_probe_managed "$attempt"; then return 0; fi
+  done
+  fail "openbox does not manage windows"
+}
+# wm_probe_managed N: opens probe window N and tells whether openbox manages it within
+# three seconds; the probe is closed either way. It is a helper while it lives, so a
+# test that fails meanwhile does not leave it holding the test's output open.
+wm_probe_managed() {
+  local name="wm-probe-$$-$1" probe win managed=1
+  xmessage -name "$name" -geometry +0+0 "probe" 2>>"$E2E_DIR/openbox.log" &
+  probe=$!
+  HELPER_PIDS+=($probe)
+  if wait_for 10 xdotool search --classname "^$name\$"; then
+    win=$(xdotool search --classname "^$name\$" | head -1)
+    wait_for 3 bash -c "xprop -id $win WM_STATE | grep -q 'window state: Normal'" && managed=0
+  fi
+  kill "$probe" 2>/dev/null || true
   wait "$probe" 2>/dev/null || true
+  return $managed
 }
 
 window_geometry() { xdotool getwindowgeometry --shell "$WID"; }
