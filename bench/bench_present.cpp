@@ -139,11 +139,14 @@ TScaledBackend* Window(std::string& why) {
   return window.get();
 }
 
-// Plays the workload's presents rounds times; the time spent presenting, in ns.
+// Plays the workload's presents rounds times; the time spent presenting, in ns. Presents
+// do not wait for the X server: each round ends waiting until it has shown them all, so
+// its work counts too and does not run on beside the next round.
 double PresentAll(TScaledBackend& b, int scale, const TWorkload& w, int64_t rounds) {
   TSurface form = w.Start;
+  auto* sdl = dynamic_cast<TSdlBackend*>(&b.Inner());
   double ns = 0;
-  for (int64_t i = 0; i < rounds; ++i)
+  for (int64_t i = 0; i < rounds; ++i) {
     for (const TFrame& f : w.Frames) {
       for (const TPatch& p : f.Patches) {
         for (int y = 0; y < p.Area.H; ++y)
@@ -158,6 +161,10 @@ double PresentAll(TScaledBackend& b, int scale, const TWorkload& w, int64_t roun
         b.Present(form, f.Rect);
       ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
+    auto t0 = std::chrono::steady_clock::now();
+    if (sdl) sdl->FinishPresents();
+    ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
   return ns;
 }
 
@@ -178,9 +185,13 @@ void BM_PresentSdl(benchmark::State& state) {
     ns += round;
     state.SetIterationTime(round / 1e9);
   }
+  auto* sdl = dynamic_cast<TSdlBackend*>(&b->Inner());
+  const bool byServer = sdl && sdl->ServerScales();
   const double per = ns / double(state.iterations());
   const int64_t rounds = std::max<int64_t>(int64_t(state.iterations()), 3);
+  PresentAll(*b, 1, w, 1);  // warm: at another scale the window's pixels are made anew
   const double one = PresentAll(*b, 1, w, rounds) / double(rounds);
+  state.counters["server_scales"] = byServer;
   state.counters["x_scale1"] = per / one;
   state.counters["us_per_present"] = per / 1000.0 / double(w.Frames.size());
   state.counters["presents"] = double(w.Frames.size());

@@ -27,6 +27,7 @@ set(WIN_TEST_EXCLUDED
   tests/platform/test_gdi.cpp tests/assets/test_pictures.cpp tests/highscores/test_faults.cpp
   tests/highscores/test_file_places.cpp tests/platform/test_sdl_gamepad.cpp
   tests/platform/test_sdl_present.cpp
+  tests/platform/x11_window_pixels.cpp
   tests/sim/sim_run.cpp tests/win/sim_run_win.cpp)
 enable_testing()
 set(WIN_TEST_TARGETS)

@@ -767,3 +767,32 @@ void TextOutA(HDC dc, int x, int y, const char* text, int length) {
   if (f.StrikeOut) fill({left, baseline + gs.StrikeOutTop, width, gs.StrikeOutHeight}, colour);
   s.MarkDirty(drawn);
 }
+
+void TShownBlocks::Follow(const TSurface& form) {
+  const size_t blocks = size_t(form.BlockCols()) * size_t(form.BlockRows());
+  if (FForm == &form && FBlocks.size() == blocks && FBands.size() == size_t(form.BlockRows())) return;
+  FForm = &form;
+  FBlocks.assign(blocks, 0);
+  FBands.assign(size_t(form.BlockRows()), 0);
+}
+
+void TShownBlocks::Forget() {
+  FForm = nullptr;
+  FBlocks.clear();
+  FBands.clear();
+}
+
+void TShownBlocks::Got(const TSurface& form, int bx0, int bx1, int by) {
+  const int cols = form.BlockCols();
+  uint64_t* shown = FBlocks.data() + size_t(by) * size_t(cols);
+  for (int bx = bx0; bx < bx1; ++bx) shown[bx] = form.BlockStamp(bx, by);
+  if (BandShown(form, by)) return;
+  for (int bx = 0; bx < cols; ++bx)
+    if (shown[bx] != form.BlockStamp(bx, by)) return;
+  FBands[size_t(by)] = form.BandStamp(by);
+}
+
+void TShownBlocks::GotAll(const TSurface& form) {
+  Follow(form);
+  for (int by = 0; by < form.BlockRows(); ++by) Got(form, 0, form.BlockCols(), by);
+}

@@ -117,6 +117,28 @@ struct TSurface {
   void Restamp() noexcept;  // every block stamped anew in place, no copy remembered
 };
 
+// What a window has got of a form, told by the form's block stamps: per block the stamp
+// it had when the window last got all of it, per row of blocks the row's stamp when the
+// window got every block of the row (0: not known). A present need look only at the
+// blocks whose stamps differ. For forms with stamps.
+class TShownBlocks {
+ public:
+  // Keeps what is known if it is of this form at its size; else nothing is known.
+  void Follow(const TSurface& form);
+  void Forget();
+  bool BandShown(const TSurface& form, int by) const { return FBands[size_t(by)] == form.BandStamp(by); }
+  bool BlockShown(const TSurface& form, int bx, int by) const {
+    return FBlocks[size_t(by) * size_t(form.BlockCols()) + size_t(bx)] == form.BlockStamp(bx, by);
+  }
+  // The window got the blocks bx0 .. bx1 - 1 of row by as they are now.
+  void Got(const TSurface& form, int bx0, int bx1, int by);
+  void GotAll(const TSurface& form);
+
+ private:
+  const TSurface* FForm = nullptr;
+  std::vector<uint64_t> FBlocks, FBands;
+};
+
 struct TFont;
 using HFONT = TFont*;
 

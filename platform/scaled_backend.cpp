@@ -121,21 +121,14 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
 // compared row by row. Whole blocks are compared, also where they stick out of c (the
 // form and FShown agree there already), so that each one compared is known again.
 void TScaledBackend::ChangedBlocks(const TSurface& form, const TRect& c) {
-  const size_t blocks = size_t(form.BlockCols()) * size_t(form.BlockRows());
-  if (FShownForm != &form || FShownStamps.size() != blocks) {
-    FShownForm = &form;
-    FShownStamps.assign(blocks, 0);
-    FShownBands.assign(size_t(form.BlockRows()), 0);
-  }
+  FShownBlocks.Follow(form);
   constexpr int kShift = TSurface::kBlockShift;
-  const int cols = form.BlockCols();
   const size_t first = FParts.size();
   for (int by = c.Y >> kShift; by <= (c.Y + c.H - 1) >> kShift; ++by) {
-    if (FShownBands[size_t(by)] == form.BandStamp(by)) continue;
-    uint64_t* shown = FShownStamps.data() + size_t(by) * size_t(cols);
+    if (FShownBlocks.BandShown(form, by)) continue;
     int lo = -1, hi = -1;
     for (int bx = c.X >> kShift; bx <= (c.X + c.W - 1) >> kShift; ++bx)
-      if (shown[bx] != form.BlockStamp(bx, by)) {
+      if (!FShownBlocks.BlockShown(form, bx, by)) {
         if (lo < 0) lo = bx;
         hi = bx;
       }
@@ -143,10 +136,7 @@ void TScaledBackend::ChangedBlocks(const TSurface& form, const TRect& c) {
     const int x0 = lo << kShift, x1 = std::min((hi + 1) << kShift, form.Width);
     const int y0 = by << kShift, y1 = std::min((by + 1) << kShift, form.Height);
     ChangedParts(form, FShown, {x0, y0, x1 - x0, y1 - y0}, FParts);
-    for (int bx = lo; bx <= hi; ++bx) shown[bx] = form.BlockStamp(bx, by);
-    bool all = true;
-    for (int bx = 0; all && bx < cols; ++bx) all = shown[bx] == form.BlockStamp(bx, by);
-    if (all) FShownBands[size_t(by)] = form.BandStamp(by);
+    FShownBlocks.Got(form, lo, hi + 1, by);
   }
   // Changed rectangles of neighbouring rows of blocks closer than the gap are sent as
   // one, and never more than MaxParts of them.
@@ -268,6 +258,11 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
     return;
   }
   if (FCollapsed) return;
+  // A backend that scales by itself keeps track of what the window shows.
+  if (FInner->PresentScaling(form, c, FScale)) {
+    FShownValid = false;
+    return;
+  }
   FParts.clear();
   if (FShownValid && FShown.Width == form.Width && FShown.Height == form.Height) {
     if (form.HasStamps())
@@ -283,15 +278,8 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
     for (int y = c.Y; y < c.Y + c.H; ++y)
       std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
     FShownValid = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
-    FShownForm = nullptr;
-    if (FShownValid && form.HasStamps()) {
-      FShownForm = &form;
-      FShownStamps.clear();
-      for (int by = 0; by < form.BlockRows(); ++by)
-        for (int bx = 0; bx < form.BlockCols(); ++bx) FShownStamps.push_back(form.BlockStamp(bx, by));
-      FShownBands.clear();
-      for (int by = 0; by < form.BlockRows(); ++by) FShownBands.push_back(form.BandStamp(by));
-    }
+    FShownBlocks.Forget();
+    if (FShownValid && form.HasStamps()) FShownBlocks.GotAll(form);
     FParts.push_back(c);
   }
   if (FInner->PresentScaled(form, FParts.data(), int(FParts.size()), FScale)) return;

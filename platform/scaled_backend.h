@@ -76,6 +76,9 @@ class TScaledBackend : public TBackend {
 
   TRect ScreenBounds() override;
   int DesktopScale() override { return FInner->DesktopScale(); }
+  bool PresentScaling(const TSurface& form, const TRect& r, int scale) override {
+    return FInner->PresentScaling(form, r, scale * FScale);
+  }
   bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override {
     return FInner->PresentScaled(form, parts, count, scale * FScale);
   }
@@ -94,11 +97,8 @@ class TScaledBackend : public TBackend {
   // have lost the window's content (a repaint request, a new size, a map) drops it.
   TSurface FShown;
   bool FShownValid = false;
-  // Per block of the form, its stamp when FShown last got all of it, and per row of
-  // blocks its largest stamp when every block of the row was got (0: not known); only
-  // blocks that changed since are compared.
-  const TSurface* FShownForm = nullptr;
-  std::vector<uint64_t> FShownStamps, FShownBands;
+  // The blocks of the form FShown has as they are: only the others are compared.
+  TShownBlocks FShownBlocks;
   void ChangedBlocks(const TSurface& form, const TRect& c);
   bool FCollapsed = false;  // height 0: nothing is shown, presents change nothing
   std::vector<TRect> FParts;

@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libx11-dev libxi-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libsdl2-dev libx11-dev libxi-dev libxext-dev libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-comic-neue fonts-liberation2
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox

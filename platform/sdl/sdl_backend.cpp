@@ -156,6 +156,7 @@ TSdlBackend::TSdlBackend() {
 
 TSdlBackend::~TSdlBackend() {
   UnwatchSignals();
+  FImage.Release();  // made for the window, on SDL's connection
   if (FWindow) SDL_DestroyWindow(FWindow);
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <thread>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,39 @@ bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
 bool X11HasQueuedEvents(_XDisplay* display);
 // A focus change of the server, which SDL may settle only at a later pump.
 bool X11IsFocusChange(const SDL_Event& e);
+
+// The window's pixels in memory shared with the X server, put without waiting for the
+// server (x11_image.cpp); where the server shares no memory with us or the window's
+// pixels are not 0x00RRGGBB words, Fit says no for good and SDL's window surface serves.
+// At a scale above 1 the server scales: the image has the program's size and every
+// pixel of it is shown as a scale x scale block.
+class TX11Image {
+ public:
+  TX11Image();
+  ~TX11Image();
+  TX11Image(const TX11Image&) = delete;
+  TX11Image& operator=(const TX11Image&) = delete;
+
+  // An image of w x h for the window, shown scale times larger, made anew (made set;
+  // Pixels then holds anything) when there was none of that size and scale; false
+  // where there is none (for a scale above 1: where the server cannot scale).
+  bool Fit(SDL_Window* window, int w, int h, int scale, bool& made);
+  // Sends the rectangles of the image (in its own pixels) to the window, without waiting.
+  void Put(const SDL_Rect* rects, int count);
+  // Waits until the server has taken everything sent (for measuring and tests).
+  void Finish();
+  void Release();
+
+  uint32_t* Pixels = nullptr;
+  int Width = 0, Height = 0, Pitch = 0;  // Pitch in pixels
+  int Scale = 1;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+  bool FUnavailable = false;
+  bool FNoScaling = false;
+};
 
 // The keys the game polls and the mouse cursor, for the whole desktop. On X11 over a
 // connection of our own: keys also while another window has the focus or ours is
@@ -203,8 +237,16 @@ class TSdlBackend : public TBackend {
   // Scaling (sdl_scale.cpp) and the gamepad.
   TRect ScreenBounds() override;
   int DesktopScale() override;
+  bool PresentScaling(const TSurface& form, const TRect& r, int scale) override;
   bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override;
   bool GamepadAttached() override { return FGamepad.Attached(); }
+
+  // Presents on X11 do not wait for the server: this waits until it has shown all of
+  // them (for measuring and tests). Whether they go through our shared image, and
+  // whether the server scales it.
+  void FinishPresents() { FImage.Finish(); }
+  bool PresentsSharedImage() const { return FImage.Pixels != nullptr; }
+  bool ServerScales() const { return FImage.Pixels != nullptr && FImage.Scale > 1; }
 
  private:
   TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last
@@ -227,17 +269,14 @@ class TSdlBackend : public TBackend {
   std::deque<TBackendEvent> FPending;
   bool FPresentFailed = false;
   // The next present sends its whole rectangle: the window lost what it showed, or the
-  // window surface is new. Otherwise presents send only the rows and spans that differ
-  // from the window surface, which holds what the window shows.
+  // window's pixels are new. Otherwise presents send only the rows and spans that differ
+  // from the window's pixels, which hold what the window shows.
   bool FPresentAll = true;
   const SDL_Surface* FShownSurface = nullptr;
+  TX11Image FImage;  // the window's pixels on X11 (SDL's window surface elsewhere)
   std::vector<SDL_Rect> FChanged;
-  // Per block of the form, its stamp when the window surface last got all of it (0:
-  // not known). Blocks whose stamp is the same are not compared at all.
-  const TSurface* FShownForm = nullptr;
-  std::vector<uint64_t> FShownStamps;
-  // Per row of blocks, its largest stamp when every block of the row was known shown.
-  std::vector<uint64_t> FShownBands;
+  // The blocks of the form the window's pixels have as they are: not compared at all.
+  TShownBlocks FShownBlocks;
   std::vector<std::pair<int, int>> FCandidates;  // column ranges of one band of rows
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
   // Sleeping in poll() on SDL's connection, ours and the signal pipe; SDL pumps only
@@ -257,8 +296,24 @@ class TSdlBackend : public TBackend {
   // hide by mouse), and then drops the next press as a repeat.
   bool FRawButtons = false;
 
-  // The window's surface, or null (the first time for this window with a line on stderr).
+  // What the window shows, to write presents into: the X11 image, else SDL's window
+  // surface (locked; null the first time for this window with a line on stderr).
+  struct TWindowPixels {
+    uint8_t* Base = nullptr;
+    int Pitch = 0;  // bytes
+    int W = 0, H = 0;
+    uint32_t Format = SDL_PIXELFORMAT_RGB888;
+    int BytesPerPixel = 4;
+  };
+  // scale: the window's pixels as the image the server scales that much (false where
+  // it cannot), or 1.
+  bool LockWindowPixels(TWindowPixels& out, int scale = 1);
+  // The present itself, into the locked window's pixels.
+  void PresentInto(TWindowPixels& wp, const TSurface& form, const TRect& r);
+  // Shows the rectangles written since the lock, and unlocks.
+  void SendWindowPixels(const SDL_Rect* rects, int count);
   SDL_Surface* WindowSurface();
+
   // Queues what the SDL event means to the toolkit, if anything.
   void Translate(const SDL_Event& s);
   // Lets SDL read its connection and takes every event it queued.

@@ -1,5 +1,5 @@
 // The SDL backend's part in scaling: the screen, the desktop's scale, and presenting
-// a scaled rectangle straight into the window's surface (no picture in between: at
+// a scaled rectangle straight into the window's pixels (no picture in between: at
 // scale 2 the window has four times the pixels, and each is written once).
 
 #include <algorithm>
@@ -30,25 +30,24 @@ int TSdlBackend::DesktopScale() {
 bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) {
   if (scale < 1) return false;
   if (!FWindow || FCollapsed) return true;
-  FPresentAll = true;  // the window surface no longer holds the form one to one
-  SDL_Surface* ws = WindowSurface();
-  if (!ws) return true;
   if (form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return true;
-  if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return true;
-  auto* base = static_cast<uint8_t*>(ws->pixels);
-  const bool direct = ws->format->format == SDL_PIXELFORMAT_RGB888 && ws->pitch % 4 == 0;
+  TWindowPixels wp;
+  if (!LockWindowPixels(wp)) return true;
+  FPresentAll = true;  // the window's pixels no longer hold the form one to one
+  uint8_t* base = wp.Base;
+  const bool direct = wp.Format == SDL_PIXELFORMAT_RGB888 && wp.Pitch % 4 == 0;
   FScaledRects.clear();
   for (int i = 0; i < count; ++i) {
     const TRect& r = parts[i];
     // Only whole blocks, of what both the form and the window have (right after a
     // resize they may briefly differ).
     int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
-    int x1 = std::min({r.X + r.W, form.Width, ws->w / scale});
-    int y1 = std::min({r.Y + r.H, form.Height, ws->h / scale});
+    int x1 = std::min({r.X + r.W, form.Width, wp.W / scale});
+    int y1 = std::min({r.Y + r.H, form.Height, wp.H / scale});
     if (x1 <= x0 || y1 <= y0) continue;
     TRect c{x0, y0, x1 - x0, y1 - y0};
     if (direct) {
-      ScalePixels(form, c, scale, reinterpret_cast<uint32_t*>(base), size_t(ws->pitch) / 4);
+      ScalePixels(form, c, scale, reinterpret_cast<uint32_t*>(base), size_t(wp.Pitch) / 4);
     } else {
       // Another pixel format: scale one row of blocks at a time, then convert it.
       TSurface row(c.W, 1);
@@ -56,18 +55,16 @@ bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int co
       for (int y = c.Y; y < c.Y + c.H; ++y) {
         std::copy(form.Row(y) + c.X, form.Row(y) + c.X + c.W, row.Row(0));
         ScalePixels(row, {0, 0, c.W, 1}, scale, wide.data(), size_t(c.W) * size_t(scale));
-        uint8_t* dst = base + size_t(scale) * size_t(y) * size_t(ws->pitch) +
-                       size_t(scale) * size_t(c.X) * ws->format->BytesPerPixel;
+        uint8_t* dst = base + size_t(scale) * size_t(y) * size_t(wp.Pitch) +
+                       size_t(scale) * size_t(c.X) * size_t(wp.BytesPerPixel);
         SDL_ConvertPixels(c.W * scale, scale, SDL_PIXELFORMAT_RGB888, wide.data(), c.W * scale * 4,
-                          ws->format->format, dst, ws->pitch);
+                          wp.Format, dst, wp.Pitch);
       }
     }
     FScaledRects.push_back({scale * c.X, scale * c.Y, scale * c.W, scale * c.H});
   }
-  if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
-  if (FScaledRects.empty()) return true;
-  // One update for all: the server is asked to wait for them once.
-  SDL_UpdateWindowSurfaceRects(FWindow, FScaledRects.data(), int(FScaledRects.size()));
-  TraceFirstPresent();
+  // One update for all.
+  SendWindowPixels(FScaledRects.data(), int(FScaledRects.size()));
+  if (!FScaledRects.empty()) TraceFirstPresent();
   return true;
 }

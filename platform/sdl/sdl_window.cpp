@@ -41,6 +41,7 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                              int h) {
   if (FWindow) {
+    FImage.Release();
     SDL_DestroyWindow(FWindow);
     FWindow = nullptr;
   }

@@ -1,51 +1,108 @@
-// The SDL backend's presents under SDL's dummy video driver, whose window surface is
-// plain memory: after every present the window surface holds exactly the form, however
-// the form was drawn, however much of it each present covered, and across a second form
-// and a resize. The backend skips blocks it believes unchanged, so a wrong belief shows
-// here as a pixel that differs.
+// The SDL backend's presents: after every present the window holds exactly the form,
+// however the form was drawn, however much of it each present covered, and across a
+// second form and a resize. The backend skips blocks it believes unchanged, so a wrong
+// belief shows here as a pixel that differs. Under SDL's dummy video driver the window
+// surface is plain memory; on the X server of the test run (skipped without one) the
+// window is read back from the server once the presents were taken, at scales 1 to 3
+// (above 1 the server scales).
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "platform/backends.h"
 #include "platform/gdi.h"
+#include "platform/scaled_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "tests/platform/x11_window_pixels.h"
 
 namespace {
 
-class SdlPresent : public testing::Test {
+// The X server of the run, as the process started (a case before may have unset it).
+const std::string TestDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+
+struct TPresentCase {
+  const char* Driver;
+  int Scale;
+};
+void PrintTo(const TPresentCase& c, std::ostream* os) { *os << c.Driver << " at scale " << c.Scale; }
+
+class SdlPresent : public testing::TestWithParam<TPresentCase> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const TPresentCase& c = GetParam();
+    X11 = std::string(c.Driver) == "x11";
+    if (X11 && TestDisplay.empty()) GTEST_SKIP() << "no X server (DISPLAY)";
+    if (X11) {
+      // One window on the screen at a time: the server keeps no pixels of a window
+      // another one covers, and the cases may run side by side.
+      std::string lock = "/tmp/mrwuzzel-present-test-" + std::to_string(getuid()) + ".lock";
+      ScreenLock = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_GE(ScreenLock, 0) << lock;
+      ASSERT_EQ(flock(ScreenLock, LOCK_EX), 0);
+    }
+    setenv("SDL_VIDEODRIVER", c.Driver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("GDK_SCALE");
-    unsetenv("DISPLAY");  // see the gamepad tests: no session bus through an X server
+    if (X11)
+      setenv("DISPLAY", TestDisplay.c_str(), 1);
+    else
+      unsetenv("DISPLAY");  // see the gamepad tests: no session bus through an X server
     TBackendOptions o;
-    o.Scale = 1;
+    o.Scale = c.Scale;
     Backend = CreateSdlBackend(o);
+    Sdl = dynamic_cast<TSdlBackend*>(Backend.get());
+    if (auto* scaled = dynamic_cast<TScaledBackend*>(Backend.get())) {
+      Sdl = dynamic_cast<TSdlBackend*>(&scaled->Inner());
+      TRect screen = scaled->Inner().ScreenBounds();
+      if (screen.W < 642 * c.Scale || screen.H < 460 * c.Scale)
+        GTEST_SKIP() << "the screen is too small for scale " << c.Scale;
+    }
+    ASSERT_NE(Sdl, nullptr);
     Backend->OpenWindow("present", TSurface(), 0, 0, 642, 460);
     // The backend's only window is the newest one.
     for (Uint32 id = 1; id < 1000; ++id)
       if (SDL_Window* w = SDL_GetWindowFromID(id)) Window = w;
     ASSERT_NE(Window, nullptr);
   }
-  void TearDown() override { Backend.reset(); }
+  void TearDown() override {
+    Backend.reset();
+    if (ScreenLock >= 0) close(ScreenLock);
+  }
 
-  // The pixels of the window surface that differ from the form, and the first of them.
+  // The window's pixels that differ from the form, and the first of them.
   int Differences(const TSurface& form, std::string& first) {
-    SDL_Surface* ws = SDL_GetWindowSurface(Window);
-    EXPECT_NE(ws, nullptr);
-    if (!ws) return -1;
-    EXPECT_EQ(ws->format->format, SDL_PIXELFORMAT_RGB888);
-    int n = 0;
-    for (int y = 0; y < std::min(form.Height, ws->h); ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(ws->pixels) + y * ws->pitch);
-      for (int x = 0; x < std::min(form.Width, ws->w); ++x)
-        if (row[x] != form.Pixel(x, y) && n++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    const int scale = GetParam().Scale;
+    int w = 0, h = 0;
+    if (X11) {
+      Sdl->FinishPresents();
+      EXPECT_TRUE(Sdl->PresentsSharedImage());
+      EXPECT_EQ(Sdl->ServerScales(), GetParam().Scale > 1);
+      EXPECT_TRUE(ReadX11WindowPixels(Window, Shown, w, h));
+    } else {
+      SDL_Surface* ws = SDL_GetWindowSurface(Window);
+      EXPECT_NE(ws, nullptr);
+      if (!ws) return -1;
+      EXPECT_EQ(ws->format->format, SDL_PIXELFORMAT_RGB888);
+      w = ws->w;
+      h = ws->h;
+      Shown.resize(size_t(w) * size_t(h));
+      for (int y = 0; y < h; ++y)
+        std::memcpy(Shown.data() + size_t(y) * size_t(w), static_cast<const uint8_t*>(ws->pixels) + y * ws->pitch,
+                    size_t(w) * 4);
     }
+    int n = 0;
+    for (int y = 0; y < std::min(scale * form.Height, h); ++y)
+      for (int x = 0; x < std::min(scale * form.Width, w); ++x)
+        if (Shown[size_t(y) * size_t(w) + size_t(x)] != form.Pixel(x / scale, y / scale) && n++ == 0)
+          first = std::to_string(x) + "," + std::to_string(y);
     return n;
   }
   void PresentDirty(TSurface& form) {
@@ -54,10 +111,14 @@ class SdlPresent : public testing::Test {
   }
 
   std::unique_ptr<TBackend> Backend;
+  TSdlBackend* Sdl = nullptr;
   SDL_Window* Window = nullptr;
+  bool X11 = false;
+  int ScreenLock = -1;
+  std::vector<uint32_t> Shown;
 };
 
-TEST_F(SdlPresent, TheWindowAlwaysShowsTheForm) {
+TEST_P(SdlPresent, TheWindowAlwaysShowsTheForm) {
   TSurface form(642, 460), tiles(50, 25), other(642, 460);
   for (int y = 0; y < 25; ++y)
     for (int x = 0; x < 50; ++x) tiles.Row(y)[x] = uint32_t(x * 5003 + y * 7919) & 0xFFFFFF;
@@ -66,7 +127,9 @@ TEST_F(SdlPresent, TheWindowAlwaysShowsTheForm) {
   std::mt19937 rng(4711);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   PresentDirty(form);
-  for (int step = 0; step < 400; ++step) {
+  // Scaled, each look reads scale * scale times the pixels back from the server.
+  const int steps = 400 / (GetParam().Scale * GetParam().Scale);
+  for (int step = 0; step < steps; ++step) {
     std::string what;
     const int kind = pick(100);
     if (kind < 50) {  // a board of tiles, a few of them changed
@@ -106,5 +169,12 @@ TEST_F(SdlPresent, TheWindowAlwaysShowsTheForm) {
     ASSERT_EQ(Differences(form, first), 0) << "first at " << first << " after step " << step << " (" << what << ")";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SdlPresent,
+                         testing::Values(TPresentCase{"dummy", 1}, TPresentCase{"x11", 1}, TPresentCase{"x11", 2},
+                                         TPresentCase{"x11", 3}),
+                         [](const testing::TestParamInfo<TPresentCase>& i) {
+                           return std::string(i.param.Driver) + "_scale" + std::to_string(i.param.Scale);
+                         });
 
 }  // namespace
