@@ -68,6 +68,11 @@ class TX11Image {
   // Waits until the server has taken everything sent (for measuring and tests).
   void Finish();
   void Release();
+  // For tests: no image from now on (all), or none the server scales.
+  void Refuse(bool all) {
+    Release();
+    (all ? FUnavailable : FNoScaling) = true;
+  }
 
   uint32_t* Pixels = nullptr;
   int Width = 0, Height = 0, Pitch = 0;  // Pitch in pixels
@@ -247,6 +252,12 @@ class TSdlBackend : public TBackend {
   void FinishPresents() { FImage.Finish(); }
   bool PresentsSharedImage() const { return FImage.Pixels != nullptr; }
   bool ServerScales() const { return FImage.Pixels != nullptr && FImage.Scale > 1; }
+  // For tests: the ways presents take where the X server offers less, from now on: SDL's
+  // window surface (all), or our image at the window's size, scaled by us.
+  void RefuseImage(bool all) {
+    FImage.Refuse(all);
+    FPresentAll = true;
+  }
 
  private:
   TSdlSession FSession;  // first: members go in reverse order, SDL_Quit comes last

@@ -4,7 +4,7 @@
 // belief shows here as a pixel that differs. Under SDL's dummy video driver the window
 // surface is plain memory; on the X server of the test run (skipped without one) the
 // window is read back from the server once the presents were taken, at scales 1 to 3
-// (above 1 the server scales).
+// (above 1 the server scales), and also where the server offers less.
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,11 +28,18 @@ namespace {
 // The X server of the run, as the process started (a case before may have unset it).
 const std::string TestDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
 
+// How the X server is used: all it offers, no shared image of ours (SDL's window
+// surface), or our image without the server's scaling.
+enum class TOffer { All, NoImage, NoScaling };
 struct TPresentCase {
   const char* Driver;
   int Scale;
+  TOffer Offer = TOffer::All;
 };
-void PrintTo(const TPresentCase& c, std::ostream* os) { *os << c.Driver << " at scale " << c.Scale; }
+void PrintTo(const TPresentCase& c, std::ostream* os) {
+  *os << c.Driver << " at scale " << c.Scale
+      << (c.Offer == TOffer::NoImage ? ", no image" : c.Offer == TOffer::NoScaling ? ", not scaled by the server" : "");
+}
 
 class SdlPresent : public testing::TestWithParam<TPresentCase> {
  protected:
@@ -67,6 +74,7 @@ class SdlPresent : public testing::TestWithParam<TPresentCase> {
     }
     ASSERT_NE(Sdl, nullptr);
     Backend->OpenWindow("present", TSurface(), 0, 0, 642, 460);
+    if (c.Offer != TOffer::All) Sdl->RefuseImage(c.Offer == TOffer::NoImage);
     // The backend's only window is the newest one.
     for (Uint32 id = 1; id < 1000; ++id)
       if (SDL_Window* w = SDL_GetWindowFromID(id)) Window = w;
@@ -83,8 +91,8 @@ class SdlPresent : public testing::TestWithParam<TPresentCase> {
     int w = 0, h = 0;
     if (X11) {
       Sdl->FinishPresents();
-      EXPECT_TRUE(Sdl->PresentsSharedImage());
-      EXPECT_EQ(Sdl->ServerScales(), GetParam().Scale > 1);
+      EXPECT_EQ(Sdl->PresentsSharedImage(), GetParam().Offer != TOffer::NoImage);
+      EXPECT_EQ(Sdl->ServerScales(), GetParam().Scale > 1 && GetParam().Offer == TOffer::All);
       EXPECT_TRUE(ReadX11WindowPixels(Window, Shown, w, h));
     } else {
       SDL_Surface* ws = SDL_GetWindowSurface(Window);
@@ -170,11 +178,16 @@ TEST_P(SdlPresent, TheWindowAlwaysShowsTheForm) {
   }
 }
 
+std::string CaseName(const testing::TestParamInfo<TPresentCase>& i) {
+  const char* offer[] = {"", "_no_image", "_no_server_scaling"};
+  return std::string(i.param.Driver) + "_scale" + std::to_string(i.param.Scale) + offer[int(i.param.Offer)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlPresent,
                          testing::Values(TPresentCase{"dummy", 1}, TPresentCase{"x11", 1}, TPresentCase{"x11", 2},
-                                         TPresentCase{"x11", 3}),
-                         [](const testing::TestParamInfo<TPresentCase>& i) {
-                           return std::string(i.param.Driver) + "_scale" + std::to_string(i.param.Scale);
-                         });
+                                         TPresentCase{"x11", 3}, TPresentCase{"x11", 1, TOffer::NoImage},
+                                         TPresentCase{"x11", 2, TOffer::NoImage},
+                                         TPresentCase{"x11", 2, TOffer::NoScaling}),
+                         CaseName);
 
 }  // namespace
