@@ -1,11 +1,12 @@
-// Presenting at scale 2 against scale 1: the real SDL backend's window on the X server
-// (DISPLAY must be set, on a screen of at least 1284 x 920), fed the rectangles the game
+// Presenting at scale 2 against scale 1: the real SDL backend's windows on the X server
+// (DISPLAY must be set, on a screen of at least 1942 x 920), fed the rectangles the game
 // itself presents, recorded from a run of the headless program with the pixels of each
 // (the idle main menu, a new game with the hero walking, the help page scrolled by a held
 // button), and the whole window with every pixel changed as the worst case. At both
 // scales the backend looks only at the blocks whose stamps changed and sends only what
-// differs. Each benchmark times scale 1 on the same rectangles right after itself:
-// x_scale1 is its time over that, and the bound is 2.
+// differs; above scale 1 the server scales. Each round is followed by the same round at
+// scale 1 in a second window: x_scale1 is the time over that, and the bound is 2 (scale 1
+// itself, in the first window, shows how alike the two windows measure).
 //
 // The pixel scaling alone (into memory, no window) is measured beside it against a memcpy
 // of the form's rectangle.
@@ -108,10 +109,15 @@ const TWorkload& Workload(int which) {
   return which == 0 ? game : full;
 }
 
-// One window for the whole run, large enough for scale 2; scale 1 presents into its
-// top-left part through the SDL backend itself, as the program at scale 1 does.
-TScaledBackend* Window(std::string& why) {
-  static std::unique_ptr<TScaledBackend> window;
+// Two windows side by side for the whole run: one at scale 2 (1284 x 920) and one at
+// scale 1, each with its own SDL backend, as the program has at either scale. Left open
+// until the process ends: SDL is shared, and the first backend gone would take it along.
+struct TWindows {
+  TScaledBackend* Scaled = nullptr;
+  TSdlBackend* One = nullptr;
+};
+TWindows Windows(std::string& why) {
+  static TWindows windows;
   static std::string error;
   static bool tried = false;
   if (!tried) {
@@ -120,79 +126,77 @@ TScaledBackend* Window(std::string& why) {
       error = "no DISPLAY";
     } else {
       try {
-        window = std::make_unique<TScaledBackend>(std::make_unique<TSdlBackend>(), 2, false);
-        window->OpenWindow("bench", TSurface(), 0, 0, kW, kH);
-        if (window->Scale() != 2) error = "the screen is smaller than 1284 x 920";
-        // Let the window be mapped and exposed before timing.
+        windows.Scaled = new TScaledBackend(std::make_unique<TSdlBackend>(), 2, false);
+        windows.Scaled->OpenWindow("bench scale 2", TSurface(), 0, 0, kW, kH);
+        if (windows.Scaled->Scale() != 2) error = "the screen is smaller than 1926 x 920";
+        windows.One = new TSdlBackend();
+        windows.One->OpenWindow("bench scale 1", TSurface(), 2 * kW + 16, 0, kW, kH);
+        // Let the windows be mapped and exposed before timing.
         TBackendEvent e;
         for (int i = 0; i < 20; ++i) {
-          while (window->PollEvent(e)) {}
-          window->Sleep(10);
+          while (windows.Scaled->PollEvent(e) || windows.One->PollEvent(e)) {}
+          windows.One->Sleep(10);
         }
+        TRect screen = windows.One->ScreenBounds();
+        if (!screen.Empty() && screen.W < 3 * kW + 16) error = "the screen is smaller than 1942 x 920";
       } catch (const std::exception& e) {
         error = e.what();
       }
     }
-    if (!error.empty()) window.reset();
   }
   why = error;
-  return window.get();
+  return error.empty() ? windows : TWindows{};
 }
 
-// Plays the workload's presents rounds times; the time spent presenting, in ns. Presents
-// do not wait for the X server: each round ends waiting until it has shown them all, so
-// its work counts too and does not run on beside the next round.
-double PresentAll(TScaledBackend& b, int scale, const TWorkload& w, int64_t rounds) {
+// Plays the workload's presents once into the backend; the time spent presenting, in ns.
+// Presents do not wait for the X server: the round ends waiting until it has shown them
+// all, so its work counts too and does not run on beside the next round.
+double PresentRound(TBackend& b, TSdlBackend& sdl, const TWorkload& w) {
   TSurface form = w.Start;
-  auto* sdl = dynamic_cast<TSdlBackend*>(&b.Inner());
   double ns = 0;
-  for (int64_t i = 0; i < rounds; ++i) {
-    for (const TFrame& f : w.Frames) {
-      for (const TPatch& p : f.Patches) {
-        for (int y = 0; y < p.Area.H; ++y)
-          std::memcpy(form.Row(p.Area.Y + y) + p.Area.X, p.Pixels.data() + size_t(y) * size_t(p.Area.W),
-                      size_t(p.Area.W) * 4);
-        form.MarkDirty(p.Area);  // as every drawing call does
-      }
-      auto t0 = std::chrono::steady_clock::now();
-      if (scale == 1)
-        b.Inner().Present(form, f.Rect);
-      else
-        b.Present(form, f.Rect);
-      ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  for (const TFrame& f : w.Frames) {
+    for (const TPatch& p : f.Patches) {
+      for (int y = 0; y < p.Area.H; ++y)
+        std::memcpy(form.Row(p.Area.Y + y) + p.Area.X, p.Pixels.data() + size_t(y) * size_t(p.Area.W),
+                    size_t(p.Area.W) * 4);
+      form.MarkDirty(p.Area);  // as every drawing call does
     }
     auto t0 = std::chrono::steady_clock::now();
-    if (sdl) sdl->FinishPresents();
+    b.Present(form, f.Rect);
     ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
+  auto t0 = std::chrono::steady_clock::now();
+  sdl.FinishPresents();
+  ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   return ns;
 }
 
-// range(0): the scale; range(1): 0 the game's rectangles, 1 the whole window.
+// range(0): the scale; range(1): 0 the game's rectangles, 1 the whole window. Every round
+// at the scale is followed by the same round at scale 1 in the other window, so a load
+// that comes and goes falls on both alike: x_scale1 is the one's time over the other's.
 void BM_PresentSdl(benchmark::State& state) {
   std::string why;
-  TScaledBackend* b = Window(why);
-  if (!b) {
+  TWindows win = Windows(why);
+  if (!win.Scaled) {
     state.SkipWithError(why.c_str());
     return;
   }
   const int scale = int(state.range(0));
   const TWorkload& w = Workload(int(state.range(1)));
-  PresentAll(*b, scale, w, 1);  // warm
-  double ns = 0;
+  TBackend& measured = scale == 1 ? static_cast<TBackend&>(win.Scaled->Inner()) : *win.Scaled;
+  auto& measuredSdl = static_cast<TSdlBackend&>(win.Scaled->Inner());
+  PresentRound(measured, measuredSdl, w);  // warm
+  PresentRound(*win.One, *win.One, w);
+  double ns = 0, one = 0;
   for (auto _ : state) {
-    double round = PresentAll(*b, scale, w, 1);
+    double round = PresentRound(measured, measuredSdl, w);
     ns += round;
     state.SetIterationTime(round / 1e9);
+    one += PresentRound(*win.One, *win.One, w);
   }
-  auto* sdl = dynamic_cast<TSdlBackend*>(&b->Inner());
-  const bool byServer = sdl && sdl->ServerScales();
   const double per = ns / double(state.iterations());
-  const int64_t rounds = std::max<int64_t>(int64_t(state.iterations()), 3);
-  PresentAll(*b, 1, w, 1);  // warm: at another scale the window's pixels are made anew
-  const double one = PresentAll(*b, 1, w, rounds) / double(rounds);
-  state.counters["server_scales"] = byServer;
-  state.counters["x_scale1"] = per / one;
+  state.counters["server_scales"] = measuredSdl.ServerScales();
+  state.counters["x_scale1"] = ns / one;
   state.counters["us_per_present"] = per / 1000.0 / double(w.Frames.size());
   state.counters["presents"] = double(w.Frames.size());
   state.counters["rect_pct"] = 100.0 * w.MeanArea;
