@@ -125,7 +125,7 @@ run_once() {
   measure round_end 6.5
 
   echo "rss $(awk '/VmHWM/ {print $2 / 1024}' "/proc/$game/status")" >>"$work/figures.$build_index"
-  # Whether the window surface goes to the server through shared memory (MIT-SHM).
+  # Whether the window's pixels go to the server through shared memory (MIT-SHM).
   if grep -q "SYSV" "/proc/$game/maps"; then echo "shm 1"; else echo "shm 0"; fi >>"$work/figures.$build_index"
   grep -v "startup" "$work/log" | sort -u | sed "s|^|  [$(basename "$(dirname "$bin")")] |" >&2 || true
   stop_game
@@ -161,4 +161,4 @@ row "play, wake-ups/s" play 3
 row "round end, % of a core" round_end 2
 row "round end, wake-ups/s" round_end 3
 row "peak resident memory, MB" rss 2
-row "window surface in MIT-SHM (1 yes)" shm 2
+row "window pixels in MIT-SHM (1 yes)" shm 2

@@ -93,17 +93,26 @@ void TSdlBackend::PresentInto(TWindowPixels& wp, const TSurface& form, const TRe
   if (stamps) FShownBlocks.Follow(form);
   std::vector<SDL_Rect>& rects = FChanged;
   rects.clear();
-  // A row next to the last rectangle widens it; anything else starts a new one.
-  auto addRow = [&rects](SDL_Rect row) {
-    if (!rects.empty() && rects.back().y + rects.back().h == row.y) {
-      SDL_Rect& last = rects.back();
-      int left = std::min(last.x, row.x), right = std::max(last.x + last.w, row.x + row.w);
-      last.x = left;
-      last.w = right - left;
-      ++last.h;
-    } else {
-      rects.push_back(row);
+  // A changed span of a row grows a rectangle that reached the row above and overlaps
+  // it (or nearly); anything else starts a new one. Figures far apart on the same rows
+  // go as rectangles of their own: each request is cheap, and every pixel sent is
+  // written by the server (at a scale, scale * scale times).
+  // Past many rectangles (changes scattered all over), a row's spans all go into one.
+  constexpr int kNear = 16;
+  constexpr size_t kLook = 16, kMany = 64;
+  auto addSpan = [&rects](int a, int b, int y) {
+    const bool many = rects.size() >= kMany;
+    for (size_t i = rects.size(); i-- > (rects.size() > kLook ? rects.size() - kLook : 0);) {
+      SDL_Rect& r = rects[i];
+      const bool above = r.y + r.h == y, here = many && r.y + r.h == y + 1;
+      if (!(above || here) || (!many && (a > r.x + r.w + kNear || b < r.x - kNear))) continue;
+      const int left = std::min(r.x, a), right = std::max(r.x + r.w, b);
+      r.x = left;
+      r.w = right - left;
+      if (above) ++r.h;
+      return;
     }
+    rects.push_back({a, y, b - a, 1});
   };
   constexpr int kShift = TSurface::kBlockShift;
   // Our pixels are 0x00RRGGBB words, which is SDL's RGB888 (XRGB8888).
@@ -142,19 +151,27 @@ void TSdlBackend::PresentInto(TWindowPixels& wp, const TSurface& form, const TRe
       for (; y < bandEnd && !FCandidates.empty(); ++y) {
         const uint32_t* from = form.Row(y);
         auto* to = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(wp.Pitch));
-        int a = x1, b = x0;
+        // The changed ranges, those close together as one span (between them the
+        // pixels are the same on both sides).
+        auto emit = [&](int a, int b) {
+          std::memcpy(to + a, from + a, size_t(b - a) * 4);
+          addSpan(a, b, y);
+        };
+        int a = -1, b = -1;
         for (const auto& [c0, c1] : FCandidates) {
           if (std::memcmp(from + c0, to + c0, size_t(c1 - c0) * 4) == 0) continue;
           int l = c0, r = c1;
           while (from[l] == to[l]) ++l;
           while (from[r - 1] == to[r - 1]) --r;
-          a = std::min(a, l);
-          b = std::max(b, r);
+          if (a >= 0 && l - b <= kNear) {
+            b = r;
+            continue;
+          }
+          if (a >= 0) emit(a, b);
+          a = l;
+          b = r;
         }
-        if (a >= b) continue;
-        // Between the changed ranges the pixels are the same on both sides.
-        std::memcpy(to + a, from + a, size_t(b - a) * 4);
-        addRow({a, y, b - a, 1});
+        if (a >= 0) emit(a, b);
       }
       y = bandEnd;
     }

@@ -147,11 +147,18 @@ TEST_P(SdlPresent, TheWindowAlwaysShowsTheForm) {
     } else if (kind < 65) {  // a sprite
       what = "sprite";
       BitBlt(&f, pick(660) - 10, pick(480) - 10, 14, 22, &t, 3, 1, SRCPAINT);
-    } else if (kind < 75) {  // pixels by hand, marked
+    } else if (kind < 72) {  // pixels by hand, marked
       what = "by hand";
       const int x = pick(642), y = pick(460);
       form.Row(y)[x] ^= 0x808080;
       form.MarkDirty({x, y, 1, 1});
+    } else if (kind < 75) {  // pixels by hand all over: more changed places than rectangles sent
+      what = "scattered";
+      for (int i = 0; i < 300; ++i) {
+        const int x = pick(642), y = pick(460);
+        form.Row(y)[x] ^= 0x404040;
+        form.MarkDirty({x, y, 1, 1});
+      }
     } else if (kind < 85) {  // black
       what = "black";
       BitBlt(&f, pick(642), pick(460), 1 + pick(90), 1 + pick(90), nullptr, 0, 0, BLACKNESS);
