@@ -341,10 +341,21 @@ void CopyRemembering(TSurface& D, const TSurface& S, const TRect& a, int sx, int
       if (S.BandStamp(sby) > since) return true;
     return false;
   };
-  // Most copies of a redrawn board find both sides unchanged in all their rows of blocks.
+  // Most copies of a redrawn board find both sides unchanged in all their rows of blocks,
+  // and most of the others in every block under them: a figure changes a few blocks of
+  // rows that cross the whole board.
   bool changed = false;
   for (int by = by0; !changed && by <= by1; ++by) changed = bandChanged(by);
   if (!changed) return;
+  auto blocksChanged = [since](const TSurface& s, const TRect& r) {
+    for (int by = r.Y >> kShift; by <= (r.Y + r.H - 1) >> kShift; ++by) {
+      if (s.BandStamp(by) <= since) continue;
+      for (int bx = r.X >> kShift; bx <= (r.X + r.W - 1) >> kShift; ++bx)
+        if (s.BlockStamp(bx, by) > since) return true;
+    }
+    return false;
+  };
+  if (!blocksChanged(D, a) && !blocksChanged(S, {sx, sy, a.W, a.H})) return;
   static std::vector<TRect> parts;  // drawing happens on one thread
   parts.clear();
   size_t fromSource = 0;
