@@ -87,7 +87,9 @@ class TBackend {
   // block, at scale times its place in the window, as Present does at scale 1: only
   // what changed since it showed the form goes out. False: this backend cannot, and the
   // caller finds the changes itself and presents them with PresentScaled.
-  virtual bool PresentScaling(const TSurface& /*form*/, const TRect& /*r*/, int /*scale*/) { return false; }
+  virtual bool PresentScaling(const TSurface& /*form*/, const TRect& /*r*/, int /*scale*/) {
+    return false;
+  }
   // Shows the count rectangles of the form scale times larger, every pixel a scale x
   // scale block, at scale times their places in the window, in one update. False: this
   // backend cannot, and the caller scales the pixels itself and presents them with Present.

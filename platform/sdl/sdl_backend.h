@@ -308,7 +308,7 @@ class TSdlBackend : public TBackend {
   bool FRawButtons = false;
 
   // What the window shows, to write presents into: the X11 image, else SDL's window
-  // surface (locked; null the first time for this window with a line on stderr).
+  // surface, locked.
   struct TWindowPixels {
     uint8_t* Base = nullptr;
     int Pitch = 0;  // bytes
@@ -323,6 +323,7 @@ class TSdlBackend : public TBackend {
   void PresentInto(TWindowPixels& wp, const TSurface& form, const TRect& r);
   // Shows the rectangles written since the lock, and unlocks.
   void SendWindowPixels(const SDL_Rect* rects, int count);
+  // SDL's window surface, or null (the first time for this window with a line on stderr).
   SDL_Surface* WindowSurface();
 
   // Queues what the SDL event means to the toolkit, if anything.

@@ -2,10 +2,11 @@
 // only what differs from what the window shows.
 //
 // The window's pixels (on X11 our image in memory shared with the server, else SDL's
-// window surface) hold exactly what the window shows. The form's blocks carry stamps of their last change; a block whose
-// stamp is the one it had when the window got all of it is not looked at again, and
-// in the others only the rows that differ are copied and sent. A game step redraws
-// the whole board, yet only the cells around the figures change.
+// window surface) hold exactly what the window shows. The form's blocks carry stamps
+// of their last change; a block whose stamp is the one it had when the window got all
+// of it is not looked at again, and in the others only the rows that differ are copied
+// and sent. A game step redraws the whole board, yet only the cells around the figures
+// change.
 
 #include <algorithm>
 #include <cstdio>

@@ -103,7 +103,8 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
   bool usable = std::endian::native == std::endian::little && XShmQueryExtension(F->Dpy) &&
                 XGetWindowAttributes(F->Dpy, F->Win, &a) && a.visual &&
                 (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) &&
-                a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF;
+                a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 &&
+                a.visual->blue_mask == 0xFF;
   if (usable) {
     F->Image = XShmCreateImage(F->Dpy, a.visual, unsigned(a.depth), ZPixmap, nullptr, &F->Shm, unsigned(w),
                                unsigned(h));

@@ -38,7 +38,9 @@ struct TPresentCase {
 };
 void PrintTo(const TPresentCase& c, std::ostream* os) {
   *os << c.Driver << " at scale " << c.Scale
-      << (c.Offer == TOffer::NoImage ? ", no image" : c.Offer == TOffer::NoScaling ? ", not scaled by the server" : "");
+      << (c.Offer == TOffer::NoImage     ? ", no image"
+          : c.Offer == TOffer::NoScaling ? ", not scaled by the server"
+                                         : "");
 }
 
 class SdlPresent : public testing::TestWithParam<TPresentCase> {
