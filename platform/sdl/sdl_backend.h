@@ -321,7 +321,8 @@ class TSdlBackend : public TBackend {
   bool LockWindowPixels(TWindowPixels& out, int scale = 1);
   // The present itself, into the locked window's pixels.
   void PresentInto(TWindowPixels& wp, const TSurface& form, const TRect& r);
-  // Shows the rectangles written since the lock, and unlocks.
+  // Shows the rectangles written since the lock, and unlocks; the first that shows
+  // anything traces the start-up and lets audio come up.
   void SendWindowPixels(const SDL_Rect* rects, int count);
   // SDL's window surface, or null (the first time for this window with a line on stderr).
   SDL_Surface* WindowSurface();

@@ -47,6 +47,11 @@ bool TSdlBackend::LockWindowPixels(TWindowPixels& out, int scale) {
 }
 
 void TSdlBackend::SendWindowPixels(const SDL_Rect* rects, int count) {
+  if (count > 0 && !FPresented) {
+    FPresented = true;
+    TraceFirstPresent();
+    FAudio.StartInBackground();  // the window is up: audio may take its time now
+  }
   if (FImage.Pixels) {
     if (count > 0) FImage.Put(rects, count);
     return;
@@ -199,9 +204,4 @@ void TSdlBackend::PresentInto(TWindowPixels& wp, const TSurface& form, const TRe
       FShownBlocks.Got(form, bx0, bx1, by);
   }
   SendWindowPixels(rects.data(), int(rects.size()));
-  if (!FPresented) {
-    FPresented = true;
-    TraceFirstPresent();
-    FAudio.StartInBackground();  // the window is up: audio may take its time now
-  }
 }

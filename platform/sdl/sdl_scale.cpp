@@ -8,7 +8,6 @@
 
 #include "platform/scaled_backend.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/startup_trace.h"
 
 TRect TSdlBackend::ScreenBounds() {
   int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;
@@ -65,6 +64,5 @@ bool TSdlBackend::PresentScaled(const TSurface& form, const TRect* parts, int co
   }
   // One update for all.
   SendWindowPixels(FScaledRects.data(), int(FScaledRects.size()));
-  if (!FScaledRects.empty()) TraceFirstPresent();
   return true;
 }
