@@ -32,7 +32,7 @@ constexpr int kW = 642, kH = 460;
 // the pixels that changed in the form since the present before.
 struct TPatch {
   TRect Area;
-  std::vector<uint32_t> Pixels;
+  TPixels Pixels;
 };
 struct TFrame {
   TRect Rect;

@@ -73,7 +73,7 @@ void TSurface::SetSize(int w, int h) {
   h = std::max(h, 0);
   // The pixels first: when they cannot be had, the surface stays as it was instead of
   // claiming a size it has no pixels for.
-  std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
+  TPixels pixels(size_t(w) * size_t(h), 0);
   Pixels.swap(pixels);
   Width = w;
   Height = h;
@@ -87,7 +87,7 @@ void TSurface::Resize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == Width && h == Height) return;
-  std::vector<uint32_t> next(size_t(w) * size_t(h), 0);
+  TPixels next(size_t(w) * size_t(h), 0);
   int cw = std::min(w, Width), ch = std::min(h, Height);
   for (int y = 0; y < ch; ++y)
     std::memcpy(next.data() + size_t(y) * size_t(w), Row(y), size_t(cw) * sizeof(uint32_t));
@@ -553,7 +553,7 @@ void StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   std::vector<uint32_t> copy;
   const uint32_t* sp = S->Pixels.data();
   if (D == S) {
-    copy = S->Pixels;
+    copy.assign(S->Pixels.begin(), S->Pixels.end());
     sp = copy.data();
   }
   const size_t stride = size_t(S->Width);
@@ -794,10 +794,12 @@ void TShownBlocks::Forget() {
 }
 
 void TShownBlocks::Got(const TSurface& form, int bx0, int bx1, int by) {
+  // A row of blocks the window has all of has no block that changed since: nothing to
+  // note (most of the board's rows, at every present of a game step).
+  if (BandShown(form, by)) return;
   const int cols = form.BlockCols();
   uint64_t* shown = FBlocks.data() + size_t(by) * size_t(cols);
   for (int bx = bx0; bx < bx1; ++bx) shown[bx] = form.BlockStamp(bx, by);
-  if (BandShown(form, by)) return;
   for (int bx = 0; bx < cols; ++bx)
     if (shown[bx] != form.BlockStamp(bx, by)) return;
   FBands[size_t(by)] = form.BandStamp(by);

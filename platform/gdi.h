@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
 constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
@@ -39,7 +41,7 @@ TRect IntersectRect(const TRect& a, const TRect& b);
 // need a MarkDirty of their area, as they need it to be presented.
 struct TSurface {
   int Width = 0, Height = 0;
-  std::vector<uint32_t> Pixels;
+  TPixels Pixels;
   TRect Dirty;
 
   static constexpr int kBlockShift = 3;  // 8-pixel blocks

@@ -34,7 +34,7 @@ class TBannerWatch {
     bool WasBusy = false;
     bool Started = false, Captured = false;
     uint64_t Since = 0;
-    std::vector<uint32_t> Pixels;
+    TPixels Pixels;
   };
 
  private:

@@ -288,7 +288,7 @@ TEST(ScaledBackend, SendsOnlyChangesButAllOfTheFormAfterTheWindowMayHaveLostIt) 
 
 struct TCheckpoint {
   std::string Name;
-  std::vector<uint32_t> Form;
+  TPixels Form;
   TSurface Screen;
   int X, Y, W, H;
   bool Running, Hidden, Help, Minimized;

@@ -547,7 +547,7 @@ struct TDigest {
   void Add(uint64_t v) {
     for (int i = 0; i < 8; ++i) H = (H ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
   }
-  void AddPixels(const std::vector<uint32_t>& pixels) {
+  void AddPixels(const TPixels& pixels) {
     for (uint32_t px : pixels) H = (H ^ px) * 1099511628211ull;
   }
 };
