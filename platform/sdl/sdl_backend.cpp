@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -156,6 +157,7 @@ TSdlBackend::TSdlBackend() {
 
 TSdlBackend::~TSdlBackend() {
   UnwatchSignals();
+  if (FWaitSet >= 0) close(FWaitSet);
   FImage.Release();  // made for the window, on SDL's connection
   if (FWindow) SDL_DestroyWindow(FWindow);
 }
@@ -267,10 +269,14 @@ void TSdlBackend::Pump() {
   while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Translate(s);
 }
 
-bool TSdlBackend::TakeArrived() {
+bool TSdlBackend::TakeArrived(const pollfd* seen) {
   pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
-  poll(fds, 3, 0);
-  if (FInput.HasQueued() || (fds[1].revents & POLLIN)) FInput.Drain();
+  if (seen)
+    std::copy(seen, seen + 3, fds);
+  else
+    poll(fds, 3, 0);
+  if ((!seen && FInput.HasQueued()) || (fds[1].revents & POLLIN)) FInput.Drain();
+  FInput.Looked();
   bool signalled = fds[2].revents & POLLIN;
   if (signalled) {
     char buf[64];
@@ -285,7 +291,7 @@ bool TSdlBackend::TakeArrived() {
   // is attached, and once in a while to notice one being plugged in.
   const bool controllers = FGamepad.Attached() || now >= FNextControllerLook;
   if (controllers) FNextControllerLook = now + kControllerLookMs;
-  if (signalled || due || FTextInput || controllers || X11HasQueuedEvents(FConnection.Display) ||
+  if (signalled || due || FTextInput || controllers || (!seen && X11HasQueuedEvents(FConnection.Display)) ||
       (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     if (due) FPumpAgainAt = 0;
     Pump();
@@ -301,7 +307,10 @@ bool TSdlBackend::PollEvent(TBackendEvent& e) {
   if (FPending.empty()) {
     SDL_Event s;
     if (FSleepOnConnection) {
-      TakeArrived();
+      // The wait has just taken in what arrived, SDL's queue included: within the same
+      // millisecond the tick saves a round of reads.
+      if (FTakenAt == 0 || FTakenAt != Now()) TakeArrived();
+      FTakenAt = 0;
     } else if (FJustPumped) {
       // WaitEvent has just taken in what the server sent: SDL's queue is enough, and
       // the idle tick saves a round of reads.
@@ -315,6 +324,37 @@ bool TSdlBackend::PollEvent(TBackendEvent& e) {
   e = std::move(FPending.front());
   FPending.pop_front();
   return true;
+}
+
+void TSdlBackend::SleepOn(pollfd* fds, int timeout) {
+  static_assert(EPOLLIN == POLLIN && EPOLLERR == POLLERR && EPOLLHUP == POLLHUP);
+  // The set is made at the first wait, and anew should a descriptor ever change.
+  if (FWaitSet >= 0 && !std::equal(FWaitSetFds, FWaitSetFds + 3, fds, [](int f, const pollfd& p) { return f == p.fd; })) {
+    close(FWaitSet);
+    FWaitSet = -1;
+  }
+  if (FWaitSet < 0) {
+    FWaitSet = epoll_create1(EPOLL_CLOEXEC);
+    for (int i = 0; FWaitSet >= 0 && i < 3; ++i) {
+      FWaitSetFds[i] = fds[i].fd;
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u32 = uint32_t(i);
+      if (fds[i].fd >= 0 && epoll_ctl(FWaitSet, EPOLL_CTL_ADD, fds[i].fd, &ev) != 0) {
+        close(FWaitSet);
+        FWaitSet = -1;
+      }
+    }
+  }
+  if (FWaitSet < 0) {  // no epoll to be had: poll() does the same
+    poll(fds, 3, timeout);
+    return;
+  }
+  epoll_event ready[3];
+  const int n = epoll_wait(FWaitSet, ready, 3, timeout);
+  for (int i = 0; i < 3; ++i) fds[i].revents = 0;
+  for (int i = 0; i < n; ++i)
+    if (ready[i].data.u32 < 3) fds[ready[i].data.u32].revents = short(ready[i].events);
 }
 
 void TSdlBackend::WaitEvent(uint64_t deadline) { Wait(deadline, false, 0); }
@@ -337,8 +377,15 @@ void TSdlBackend::Wait(uint64_t deadline, bool onInput, uint64_t serial) {
       if (FTextInput || FGamepad.Attached()) timeout = std::min(timeout, 24);
       timeout = std::min<int>(timeout, int(FNextControllerLook > now ? FNextControllerLook - now : 0));
       pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
-      if (!X11HasQueuedEvents(FConnection.Display) && !FInput.HasQueued()) poll(fds, 3, timeout);
-      TakeArrived();
+      // Xlib may hold events it has read already; otherwise what the poll saw is all
+      // there is.
+      if (X11HasQueuedEvents(FConnection.Display) || FInput.HasQueued()) {
+        TakeArrived();
+      } else {
+        SleepOn(fds, timeout);
+        TakeArrived(fds);
+      }
+      FTakenAt = Now();
       FAudio.CloseIfSilent();
       continue;
     }

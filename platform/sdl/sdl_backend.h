@@ -21,6 +21,8 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/message_box.h"
 
+struct pollfd;
+
 // A mouse button event of the X server, taken from SDL's window-system event; false for
 // any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
 struct TRawButton {
@@ -109,6 +111,9 @@ class TDesktopInput {
   int Fd() const { return FFd; }
   bool HasQueued();
   void Drain();
+  // The caller has just taken in everything that had arrived: a look within the next
+  // millisecond need not ask the connection again.
+  void Looked();
   // The server may have seen changes we did not (a focus change, a map, a grab): the
   // keys are asked again once. The cursor may have moved without a raw event (a
   // warp, an enter or leave): it is asked again at the next look.
@@ -290,6 +295,9 @@ class TSdlBackend : public TBackend {
   TShownBlocks FShownBlocks;
   std::vector<std::pair<int, int>> FCandidates;  // column ranges of one band of rows
   bool FJustPumped = false;  // SDL has just read the connection (WaitEvent returned)
+  // When the wait last took in everything that had arrived (0: not since PollEvent
+  // used it): a PollEvent within the same millisecond need not look again.
+  uint64_t FTakenAt = 0;
   // Sleeping in poll() on SDL's connection, ours and the signal pipe; SDL pumps only
   // when its connection has something. Off (SDL's own wait) before the window opens
   // and where SDL is not on X11.
@@ -332,7 +340,15 @@ class TSdlBackend : public TBackend {
   // Lets SDL read its connection and takes every event it queued.
   void Pump();
   // Takes in what arrived on the connections without sleeping; true if SDL pumped.
-  bool TakeArrived();
+  // Takes in what arrived: from a poll of its own, or from the one the wait has just
+  // made (seen, with nothing queued in Xlib before it).
+  bool TakeArrived(const pollfd* seen = nullptr);
+  // Sleeps on the descriptors of fds until one is ready or timeout ms passed, filling
+  // their revents. Through an epoll set kept between waits: a poll() registers and
+  // unregisters with each descriptor at every call, 45 times a second in play.
+  void SleepOn(pollfd* fds, int timeout);
+  int FWaitSet = -1;
+  int FWaitSetFds[3] = {-1, -1, -1};
   void Wait(uint64_t deadline, bool onInput, uint64_t serial);
   void Push(TBackendEvent e);
   void ShowCollapsed();

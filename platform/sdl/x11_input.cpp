@@ -55,9 +55,11 @@ const TKeyName KeyNames[] = {
 // How long one answer of the server stands for the present moment.
 constexpr uint64_t FreshUs = 1000;
 // A pointer warped by another client makes no raw motion, and no event at all unless
-// it lands in or leaves our window: outside it (where it hits nothing of ours) a look
-// older than this asks the server again.
-constexpr uint64_t CursorTrustUs = 100'000;
+// it lands in or leaves our window: outside it (or over a window that covers ours) a
+// look older than this asks the server again. Each ask is a round trip, which in play
+// (a look every tick) cost more than all other input together; a screen at rest
+// sleeps through such warps anyway until the next input.
+constexpr uint64_t CursorTrustUs = 1'000'000;
 
 uint64_t MonotonicUs() {
   timespec ts{};
@@ -151,6 +153,8 @@ void TDesktopInput::Drain() {
     XFreeEventData(FDisplay, cookie);
   }
 }
+
+void TDesktopInput::Looked() { FLastLookUs = MonotonicUs(); }
 
 void TDesktopInput::KeysStale() {
   FKeysStale = true;
