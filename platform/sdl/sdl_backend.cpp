@@ -352,6 +352,10 @@ void TSdlBackend::SleepOn(pollfd* fds, int timeout) {
   }
   epoll_event ready[3];
   const int n = epoll_wait(FWaitSet, ready, 3, timeout);
+  if (n < 0) {  // a signal came (its byte may be in the pipe now): one look at all
+    poll(fds, 3, 0);
+    return;
+  }
   for (int i = 0; i < 3; ++i) fds[i].revents = 0;
   for (int i = 0; i < n; ++i)
     if (ready[i].data.u32 < 3) fds[ready[i].data.u32].revents = short(ready[i].events);
