@@ -302,6 +302,8 @@ class TSdlBackend : public TBackend {
   // when its connection has something. Off (SDL's own wait) before the window opens
   // and where SDL is not on X11.
   bool FSleepOnConnection = false;
+  int FWaitSet = -1;  // SleepOn's epoll set, and the descriptors in it
+  int FWaitSetFds[3] = {-1, -1, -1};
   TX11Connection FConnection;
   // SDL settles some focus changes only at a later pump: one more is due then (0 none).
   uint64_t FPumpAgainAt = 0;
@@ -339,16 +341,14 @@ class TSdlBackend : public TBackend {
   void Translate(const SDL_Event& s);
   // Lets SDL read its connection and takes every event it queued.
   void Pump();
-  // Takes in what arrived on the connections without sleeping; true if SDL pumped.
-  // Takes in what arrived: from a poll of its own, or from the one the wait has just
-  // made (seen, with nothing queued in Xlib before it).
+  // Takes in what arrived on the connections without sleeping, from a poll of its own
+  // or from the one the wait has just made (seen, with nothing queued in Xlib before
+  // it); true if SDL pumped.
   bool TakeArrived(const pollfd* seen = nullptr);
   // Sleeps on the descriptors of fds until one is ready or timeout ms passed, filling
   // their revents. Through an epoll set kept between waits: a poll() registers and
   // unregisters with each descriptor at every call, 45 times a second in play.
   void SleepOn(pollfd* fds, int timeout);
-  int FWaitSet = -1;
-  int FWaitSetFds[3] = {-1, -1, -1};
   void Wait(uint64_t deadline, bool onInput, uint64_t serial);
   void Push(TBackendEvent e);
   void ShowCollapsed();
