@@ -20,6 +20,9 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/toolkit.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "state/high_scores.h"
 
 const char* const DefaultHighScoreNames[kHighScorePlaces + 1] = {
@@ -47,8 +50,9 @@ int UnreadFileCode = 0;
 bool KnownExists = false;
 std::string KnownBytes;
 // The file as loaded failed the load or holds entries no game writes: it is copied aside
-// before the first save replaces it.
+// before the first save replaces it, under the name the load announced.
 bool DamagedAtLoad = false;
+std::string AnnouncedCopy;
 constexpr const char* kDamagedSuffix = ".damaged";
 
 void BuildDefaultTable() {
@@ -132,8 +136,40 @@ int ForeignRecord(const std::string& bytes) {
 }
 
 std::string DamagedCopyNotice() {
+  AnnouncedCopy = CopyAsideName(FilePath(), kDamagedSuffix);
   return TrFormat("a copy of the file is kept as {1} before a new score replaces it",
-                  {FullPath(ResolveLinks(FilePath())) + kDamagedSuffix});
+                  {AnnouncedCopy});
+}
+
+// Keeps the file that cannot be read back before it is replaced. The copy made is named
+// when it is not the one announced, or holds only the start of a huge file.
+void KeepDamagedFile(bool mayLink) {
+  TCopyAside copy;
+  try {
+    copy = CopyFileAside(FilePath(), kDamagedSuffix, mayLink);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.Code, std::string(e.what()) + "; " +
+                                  TrFormat("the high-score table is not saved, so that {1} "
+                                           "is not lost",
+                                           {FullPath(FilePath())}));
+  }
+  if (copy.Kept < copy.Size)
+    Application.ShowError(TrFormat("{1}: only the first {2} of its {3} bytes are kept, as {4}",
+                                   {FullPath(FilePath()), std::to_string(copy.Kept),
+                                    std::to_string(copy.Size), copy.Path}));
+  else if (!AnnouncedCopy.empty() && copy.Path != AnnouncedCopy)
+    Application.ShowError(TrFormat("{1}: the copy of the file is kept as {2}",
+                                   {FullPath(FilePath()), copy.Path}));
+  AnnouncedCopy.clear();
+}
+
+// While a save waits for another game's lock, the window paints and answers; nested
+// handlers are harmless as in the long sequences (Busy).
+void PumpWhileWaiting(uint32_t ms) {
+  const bool busy = Game.Busy;
+  Game.Busy = true;
+  Application.ProcessMessagesWait(GetTickCount() + ms);
+  Game.Busy = busy;
 }
 
 // The top-ten rule: entries with an equal score stay above the new one, the old tenth
@@ -151,6 +187,23 @@ bool SameEntry(const THighScoreEntry& a, const THighScoreEntry& b) {
   return a.Name.View() == b.Name.View() && a.Score == b.Score && a.Mode == b.Mode;
 }
 
+// Reads the file as it is now, for a save; a file that is gone or cannot be read is
+// written anew, and in place of something that is not a file the replacement refuses.
+// True when ten records were read.
+bool ReadForSave(TFileContent& c) {
+  // The test hook's faults are meant for the replacement, not for this look.
+  const TFileFault pending = FileFault;
+  FileFault = {};
+  bool whole = false;
+  try {
+    ReadFile(c);
+    whole = true;
+  } catch (const EInOutError&) {
+  }
+  FileFault = pending;
+  return whole;
+}
+
 // Saves the table; newPlace (1..10, 0: none) is the entry this game has just added,
 // which is placed into the file's table instead when another game saved in between.
 // True when the table in memory changed that way.
@@ -161,60 +214,56 @@ bool Save(int newPlace) {
         TrFormat("{1}: the high-score table is not saved: the file could not be read at "
                  "start-up ({2}) and is left as it is",
                  {FullPath(FilePath()), IoErrorText(UnreadFileCode)}));
-  TFolderLock lock(FilePath());
-  TFileContent now;
-  bool whole = false;
-  // The test hook's faults are meant for the replacement, not for this look.
-  const TFileFault pending = FileFault;
-  FileFault = {};
-  try {
-    ReadFile(now);
-    whole = true;
-  } catch (const EInOutError& e) {
-    // A file that is gone or cannot be read is written anew; in place of something
-    // that is not a file, the replacement refuses.
-  }
-  FileFault = pending;
-  const bool changed = now.Exists != KnownExists || now.Bytes != KnownBytes;
-  bool merged = false;
-  if (changed && whole && newPlace >= 1 && newPlace <= kHighScorePlaces) {
-    THighScoreEntry table[kHighScorePlaces + 1];
-    DecodeTable(now.Bytes, table);
-    const THighScoreEntry entry = HighScores[newPlace];
-    PlaceEntry(table, entry);
+  const bool windowOpen = Application.MainForm() && Application.MainForm()->WindowOpen;
+  TSaveLock lock(FilePath(), windowOpen ? TWaitPump(PumpWhileWaiting) : TWaitPump());
+  THighScoreEntry before[kHighScorePlaces + 1];
+  for (int i = 1; i <= kHighScorePlaces; ++i) before[i] = HighScores[i];
+  const bool withEntry = newPlace >= 1 && newPlace <= kHighScorePlaces;
+  const THighScoreEntry entry = withEntry ? HighScores[newPlace] : THighScoreEntry{};
+  bool merged = false, keptAside = false;
+  // Whatever the locks did, the file is read again just before it is replaced; when it
+  // changed meanwhile (a game that did not wait, or a stranger's lock that kept the games
+  // from taking turns), the entry is placed anew.
+  for (int round = 0;; ++round) {
+    TFileContent now;
+    const bool whole = ReadForSave(now);
+    const bool changed = now.Exists != KnownExists || now.Bytes != KnownBytes;
+    if (changed && whole && withEntry) {
+      THighScoreEntry table[kHighScorePlaces + 1];
+      DecodeTable(now.Bytes, table);
+      PlaceEntry(table, entry);
+      merged = false;
+      for (int i = 1; i <= kHighScorePlaces; ++i) {
+        if (!SameEntry(table[i], before[i])) merged = true;
+        table[i].Editing = false;
+      }
+      for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i] = table[i];
+    }
+    TRecordReplacement file(FilePath(), kRecordSize);
+    // Keep what cannot be read back before it is replaced: the damaged file this game
+    // loaded, or a file that turned unreadable since. A file rewritten in place cannot
+    // keep a second name: it is copied.
+    if (!keptAside && now.Exists && (changed ? !whole : DamagedAtLoad)) {
+      KeepDamagedFile(!file.InPlace());
+      keptAside = true;
+    }
+    std::string written;
+    uint8_t counter = NameShiftStart;
     for (int i = 1; i <= kHighScorePlaces; ++i) {
-      if (!SameEntry(table[i], HighScores[i])) merged = true;
-      table[i].Editing = false;
+      uint8_t record[kRecordSize] = {};
+      EncodeRecord(HighScores[i], counter, record);
+      file.Write(record);
+      written.append(reinterpret_cast<const char*>(record), kRecordSize);
     }
-    for (int i = 1; i <= kHighScorePlaces; ++i) HighScores[i] = table[i];
+    TFileContent again;
+    ReadForSave(again);
+    if (round < 4 && (again.Exists != now.Exists || again.Bytes != now.Bytes)) continue;
+    file.Commit();
+    KnownExists = true;
+    KnownBytes = written;
+    DamagedAtLoad = false;
+    return merged;
   }
-  // Keep what cannot be read back before it is replaced: the damaged file this game
-  // loaded, or a file that turned unreadable since.
-  if (now.Exists && (changed ? !whole : DamagedAtLoad)) {
-    try {
-      CopyFileAside(FilePath(), kDamagedSuffix);
-    } catch (const EInOutError& e) {
-      throw EInOutError(e.Code, std::string(e.what()) + "; " +
-                                    TrFormat("the high-score table is not saved, so that {1} "
-                                             "is not lost",
-                                             {FullPath(FilePath())}));
-    }
-  }
-
-  TRecordReplacement file(FilePath(), kRecordSize);
-  std::string written;
-  uint8_t counter = NameShiftStart;
-  for (int i = 1; i <= kHighScorePlaces; ++i) {
-    uint8_t record[kRecordSize] = {};
-    EncodeRecord(HighScores[i], counter, record);
-    file.Write(record);
-    written.append(reinterpret_cast<const char*>(record), kRecordSize);
-  }
-  file.Commit();
-  KnownExists = true;
-  KnownBytes = written;
-  DamagedAtLoad = false;
-  return merged;
 }
 }  // namespace
 
@@ -223,6 +272,7 @@ void LoadHighScores() {
   KnownExists = false;
   KnownBytes.clear();
   DamagedAtLoad = false;
+  AnnouncedCopy.clear();
   TFileContent content;
   try {
     ReadFile(content);

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/messages.h"
 
@@ -71,13 +73,13 @@ bool Injected(TFileOp op) {
   return true;
 }
 
-int OpenFile(const char* path, int flags, mode_t mode, TFileOp op) {
-  if (Injected(op)) return -1;
-  int fd;
-  do fd = ::open(path, flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
+// Keeps the test hook's faults for the save they are meant for while a look at the file
+// that is not part of it (a lock, a copy aside) runs.
+struct FileFaultPause {
+  TFileFault Kept = FileFault;
+  FileFaultPause() { FileFault = {}; }
+  ~FileFaultPause() { FileFault = Kept; }
+};
 
 int SyncFile(int fd) { return Injected(TFileOp::Sync) ? -1 : ::fsync(fd); }
 
@@ -122,20 +124,23 @@ std::string FolderOf(const std::string& path) {
 // A save that was killed half-way leaves its new version beside the file. Every save
 // first removes the leftovers of processes that no longer run, so they cannot pile up;
 // a save still under way in another running game is left alone.
-void RemoveLeftovers(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".new-";
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
+void RemoveLeftovers(int folder, const std::string& name) {
+  const std::string prefix = name + ".new-";
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
   while (const dirent* e = ::readdir(dir)) {
-    const char* name = e->d_name;
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* entry = e->d_name;
+    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) continue;
     char* end = nullptr;
-    long pid = std::strtol(name + prefix.size(), &end, 10);
+    long pid = std::strtol(entry + prefix.size(), &end, 10);
     if (pid <= 0 || !end || *end != '-' || pid == long(::getpid())) continue;
     if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlink((folder + "/" + name).c_str());
+    ::unlinkat(fd, entry, 0);
   }
   ::closedir(dir);
 }
@@ -146,6 +151,119 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
   ::fchmod(fd, old.st_mode & 07777);  // after the owner: a change of owner clears set-id bits
 }
+
+// A descriptor closed when it goes out of scope.
+struct TFd {
+  int Fd = -1;
+  TFd() = default;
+  explicit TFd(int fd) : Fd(fd) {}
+  TFd(TFd&& o) noexcept : Fd(std::exchange(o.Fd, -1)) {}
+  TFd& operator=(TFd&& o) noexcept {
+    if (this != &o) {
+      if (Fd >= 0) ::close(Fd);
+      Fd = std::exchange(o.Fd, -1);
+    }
+    return *this;
+  }
+  ~TFd() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  int Release() { return std::exchange(Fd, -1); }
+};
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a path leads: its folder, opened, and the name in it of the file (which need not
+// exist), after the links that may be followed.
+struct TPlace {
+  TFd Dir;
+  std::string Name;
+  std::string Shown;  // the file's full path, for messages and for the names beside it
+};
+
+[[noreturn]] void RaiseRefusedLink(const std::string& path) {
+  throw EInOutError(kRefusedLink,
+                    TrFormat("{1}: this is a symbolic link of another user in a folder that "
+                             "everyone may write; it is not followed, nothing is read or "
+                             "written through it",
+                             {FullPath(path)}));
+}
+
+// The system's own rule for links in a folder everyone may write with the sticky bit
+// set (/tmp): only a link of the follower's own or of the folder's owner is followed.
+// Applied here whether or not the system enforces it, on the folder that was opened.
+bool MayFollow(int dir, const struct stat& link) {
+  struct stat d;
+  if (::fstat(dir, &d) != 0) return false;
+  const bool shared = (d.st_mode & S_ISVTX) && (d.st_mode & S_IWOTH);
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == d.st_uid;
+}
+
+// Finds the file of path once: opens its folder and follows links in the file's place by
+// the rule above (folders on the way are the system's to follow). pattern names what
+// failed when the folder cannot be opened; a refused link raises kRefusedLink.
+TPlace FindPlace(const std::string& path, const char* pattern) {
+  TPlace p;
+  p.Shown = FullPath(path);
+  p.Name = BaseOf(path);
+  p.Dir = TFd(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (p.Dir.Fd < 0) Raise(errno == ENOTDIR ? ENOENT : errno, path, pattern);
+  // As the system does: a chain of more than 40 links is taken for a circle.
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st;
+    if (::fstatat(p.Dir.Fd, p.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+      return p;
+    if (!MayFollow(p.Dir.Fd, st)) RaiseRefusedLink(path);
+    char buf[4096];
+    const ssize_t n = ::readlinkat(p.Dir.Fd, p.Name.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) Raise(n < 0 ? errno : ENOENT, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
+    const std::string next(buf, size_t(n));
+    if (next.find('/') != std::string::npos) {
+      const std::string folder = FolderOf(next);
+      TFd dir(::openat(p.Dir.Fd, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (dir.Fd < 0) Raise(errno, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
+      p.Dir = std::move(dir);
+    }
+    p.Shown = next[0] == '/' ? next : FolderOf(p.Shown) + "/" + next;
+    p.Name = BaseOf(next);
+    if (p.Name.empty()) p.Name = ".";  // a link to "folder/": a folder, refused as one
+  }
+  Raise(ELOOP, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
+}
+
+// Opens the file of a place as it is now, never through a link (a link put there since
+// the place was found is refused) and never a device, pipe or folder. -1 with errno set
+// when there is no file to open; raises for what must not be opened.
+int OpenInPlace(const TPlace& p, const std::string& path, int flags, TFileOp op) {
+  struct stat st;
+  if (::fstatat(p.Dir.Fd, p.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) RaiseRefusedLink(path);
+    if (!S_ISREG(st.st_mode)) RaiseNotRegular(path, st.st_mode);
+  }
+  if (Injected(op)) return -1;
+  int fd;
+  do fd = ::openat(p.Dir.Fd, p.Name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ELOOP) RaiseRefusedLink(path);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const mode_t mode = st.st_mode;
+    ::close(fd);
+    RaiseNotRegular(path, mode);
+  }
+  return fd;
+}
+
+uint64_t MonotonicMs() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1'000'000;
+}
 }  // namespace
 
 // --- Reading -----------------------------------------------------------------------------
@@ -153,25 +271,13 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
 TRecordReader::TRecordReader(std::string path, size_t recordSize)
     : FPath(std::move(path)), FRecordSize(recordSize) {
   // Only a regular file is opened at all: opening a named pipe would wait for a writer
-  // for ever, and a device may do something when opened. Never blocking, and checked
-  // again on what was opened, in case the path changed in between.
-  struct stat st;
-  if (::stat(FPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    RaiseNotRegular(FPath, st.st_mode);
-  FFd = OpenFile(FPath.c_str(), O_RDONLY | O_NONBLOCK, 0, TFileOp::Open);
+  // for ever, and a device may do something when opened. Never blocking, never through
+  // a link that is not followed, and checked again on what was opened.
+  const TPlace place = FindPlace(FPath, TrMark("{1}: cannot open the file: {2}"));
+  FFd = OpenInPlace(place, FPath, O_RDONLY, TFileOp::Open);
   if (FFd < 0) Raise(errno, FPath, TrMark("{1}: cannot open the file: {2}"));
-  if (::fstat(FFd, &st) != 0) {
-    int code = errno;
-    ::close(FFd);
-    FFd = -1;
-    Raise(code, FPath, TrMark("{1}: cannot open the file: {2}"));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(FFd);
-    FFd = -1;
-    RaiseNotRegular(FPath, st.st_mode);
-  }
-  FSize = uint64_t(st.st_size);
+  struct stat st;
+  if (::fstat(FFd, &st) == 0) FSize = uint64_t(st.st_size);
 }
 
 TRecordReader::~TRecordReader() {
@@ -201,45 +307,90 @@ void TRecordReader::Close() {
 
 // --- Replacing ---------------------------------------------------------------------------
 
+namespace {
+constexpr const char* kMayBeIncomplete = TrMark("the file may be left incomplete");
+}
+
 TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
-    : FPath(std::move(path)), FTarget(ResolveLinks(FPath)), FRecordSize(recordSize) {
+    : FPath(std::move(path)), FRecordSize(recordSize) {
+  TPlace place = FindPlace(FPath, TrMark("{1}: cannot create the file: {2}"));
+  FName = place.Name;
+  FDir = place.Dir.Fd;  // ours once the constructor is through
+  try {
+    OpenTarget(&place);
+  } catch (...) {
+    if (FOld >= 0) ::close(FOld);
+    throw;
+  }
+  place.Dir.Release();
+}
+
+// The rest of the constructor: the existing file opened for writing, and the fresh one.
+void TRecordReplacement::OpenTarget(const void* where) {
+  const TPlace& place = *static_cast<const TPlace*>(where);
   // An existing target that we may not write stays as it is: renaming over it would
   // get past a write protection that only guards the file's content.
   struct stat target;
-  FTargetExists = ::stat(FTarget.c_str(), &target) == 0;
+  FTargetExists = ::fstatat(FDir, FName.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
   if (FTargetExists) {
-    if (!S_ISREG(target.st_mode)) RaiseNotRegular(FPath, target.st_mode);
-    int probe = OpenFile(FTarget.c_str(), O_WRONLY | O_NONBLOCK, 0, TFileOp::Open);
-    if (probe < 0) Raise(errno, FPath, TrMark("{1}: cannot write the file: {2}"), kUnchanged);
-    ::close(probe);
+    FOld = OpenInPlace(place, FPath, O_WRONLY, TFileOp::Open);
+    if (FOld < 0) Raise(errno, FPath, TrMark("{1}: cannot write the file: {2}"), kUnchanged);
+    ::fstat(FOld, &target);
   }
   const char* outcome = FTargetExists ? kUnchanged : kNothingWritten;
-  RemoveLeftovers(FTarget);
+  // Another player's file in a folder with the sticky bit may be written but not renamed
+  // over (only its owner, the folder's or root may): it is rewritten in place.
+  struct stat folder;
+  if (FTargetExists && ::geteuid() != 0 && ::fstat(FDir, &folder) == 0 &&
+      (folder.st_mode & S_ISVTX) && target.st_uid != ::geteuid() && folder.st_uid != ::geteuid()) {
+    FInPlace = true;
+    return;
+  }
+  RemoveLeftovers(FDir, FName);
   // A fresh name beside the target: the rename must not cross file systems.
   for (int n = 0; FFd < 0; ++n) {
-    FTempPath = FTarget + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-    FFd = OpenFile(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666, TFileOp::Create);
-    if (FFd < 0 && (errno != EEXIST || n > 100))
-      Raise(errno, FPath,
+    FTempPath = FName + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    if (Injected(TFileOp::Create)) {
+      FFd = -1;
+    } else {
+      FFd = ::openat(FDir, FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+    if (FFd < 0 && (errno != EEXIST || n > 100)) {
+      const int code = errno;
+      FTempPath.clear();
+      // A folder the player may not write, with a file in it the player may: the
+      // classic shared score file of a games group. It is rewritten in place.
+      if (FTargetExists && (code == EACCES || code == EPERM)) {
+        FInPlace = true;
+        return;
+      }
+      Raise(code, FPath,
             FTargetExists ? TrMark("{1}: cannot create a new version of the file: {2}")
                           : TrMark("{1}: cannot create the file: {2}"),
             outcome);
+    }
   }
   if (FTargetExists) KeepOwnerAndMode(FFd, target);
 }
 
 TRecordReplacement::~TRecordReplacement() {
   if (!FCommitted) Discard();
+  if (FOld >= 0) ::close(FOld);
+  if (FDir >= 0) ::close(FDir);
 }
 
 void TRecordReplacement::Discard() {
   if (FFd >= 0) ::close(FFd);
   FFd = -1;
-  if (!FTempPath.empty()) ::unlink(FTempPath.c_str());
+  if (!FTempPath.empty()) ::unlinkat(FDir, FTempPath.c_str(), 0);
   FTempPath.clear();
 }
 
 void TRecordReplacement::Write(const void* record) {
+  if (FInPlace) {
+    FInPlaceBytes.append(static_cast<const char*>(record), FRecordSize);
+    return;
+  }
   if (!WriteAll(FFd, static_cast<const uint8_t*>(record), FRecordSize)) {
     int code = errno;
     Discard();
@@ -248,7 +399,25 @@ void TRecordReplacement::Write(const void* record) {
   }
 }
 
+void TRecordReplacement::CommitInPlace() {
+  // The whole table in one write at offset 0, under the save lock; then the rest cut off.
+  auto fail = [this](const char* pattern) {
+    const int code = errno;
+    Raise(code, FPath, pattern, kMayBeIncomplete);
+  };
+  const auto* p = reinterpret_cast<const uint8_t*>(FInPlaceBytes.data());
+  if (::lseek(FOld, 0, SEEK_SET) < 0 || !WriteAll(FOld, p, FInPlaceBytes.size()))
+    fail(TrMark("{1}: cannot write the file: {2}"));
+  if (::ftruncate(FOld, off_t(FInPlaceBytes.size())) < 0) fail(TrMark("{1}: cannot write the file: {2}"));
+  if (SyncFile(FOld) < 0) fail(TrMark("{1}: cannot write the file to the disk: {2}"));
+  const int fd = FOld;
+  FOld = -1;
+  if (CloseFile(fd) < 0) fail(TrMark("{1}: cannot write the file: {2}"));
+  FCommitted = true;
+}
+
 void TRecordReplacement::Commit() {
+  if (FInPlace) return CommitInPlace();
   auto fail = [this](const char* pattern) {
     int code = errno;
     Discard();
@@ -258,12 +427,13 @@ void TRecordReplacement::Commit() {
   int fd = FFd;
   FFd = -1;
   if (CloseFile(fd) < 0) fail(TrMark("{1}: cannot write the file: {2}"));
-  if (Injected(TFileOp::Rename) || ::rename(FTempPath.c_str(), FTarget.c_str()) < 0)
+  // In the folder that was opened, over the name that was found: a link put in the
+  // file's place meanwhile is replaced itself, never followed.
+  if (Injected(TFileOp::Rename) || ::renameat(FDir, FTempPath.c_str(), FDir, FName.c_str()) < 0)
     fail(TrMark("{1}: cannot replace the file: {2}"));
   FCommitted = true;
   // The rename itself reaches the disk only with the folder.
-  const std::string folder = FolderOf(FTarget);
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::openat(FDir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;  // nothing to flush it with; the new file is in place
   int r = SyncFile(dir);
   int code = errno;
@@ -276,114 +446,209 @@ void TRecordReplacement::Commit() {
 // --- Links, locks and copies ------------------------------------------------------------
 
 std::string ResolveLinks(const std::string& path) {
-  std::string p = path;
-  // As the system does: a chain of more than 40 links is taken for a circle.
-  for (int hops = 0; hops <= 40; ++hops) {
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    char buf[4096];
-    const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
-    if (n < 0) Raise(errno, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
-    const std::string next(buf, size_t(n));
-    p = !next.empty() && next[0] == '/' ? next : FolderOf(p) + "/" + next;
-  }
-  Raise(ELOOP, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
-}
-
-TFolderLock::TFolderLock(const std::string& path) {
-  const std::string folder = FolderOf(ResolveLinks(path));
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // Saves take milliseconds; a lock held for seconds belongs to a game that is stuck
-  // (stopped in a debugger, say), and waiting for it for ever would hang this one.
-  timespec start;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      FLock = fd;
-      return;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks here
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec >= 5) break;
-    ::usleep(2000);
-  }
-  ::close(fd);
-}
-
-TFolderLock::~TFolderLock() {
-  if (FLock >= 0) ::close(int(FLock));  // releases the lock
+  const TPlace p = FindPlace(path, TrMark("{1}: cannot open the file: {2}"));
+  return p.Shown;
 }
 
 namespace {
-// Both files hold the same bytes.
-bool SameBytes(const std::string& a, const std::string& b) {
-  int fa = ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fa < 0) return false;
-  int fb = ::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fb < 0) {
-    ::close(fa);
-    return false;
-  }
-  struct stat sa, sb;
-  bool same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) &&
-              S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
-  while (same) {
-    uint8_t ba[65536], bb[65536];
-    const ssize_t na = ::read(fa, ba, sizeof ba);
-    if (na <= 0) {
-      same = na == 0;
-      break;
+// The lock only the player's own games can take: a file in a folder of the player's
+// alone (the session's runtime folder, or one made in /tmp and checked to be ours).
+int OpenOwnLock() {
+  const uid_t me = ::geteuid();
+  auto ours = [me](int fd) {
+    struct stat st;
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me &&
+           (st.st_mode & 077) == 0;
+  };
+  int dir = -1;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') dir = ::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!ours(dir)) {
+    if (dir >= 0) ::close(dir);
+    const std::string own = "/tmp/mrwuzzel-" + std::to_string(me);
+    ::mkdir(own.c_str(), 0700);  // there already, perhaps; checked below
+    dir = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!ours(dir)) {
+      if (dir >= 0) ::close(dir);
+      return -1;
     }
-    size_t got = 0;
-    while (got < size_t(na)) {
-      const ssize_t k = ::read(fb, bb + got, size_t(na) - got);
-      if (k <= 0) break;
-      got += size_t(k);
-    }
-    same = got == size_t(na) && std::memcmp(ba, bb, got) == 0;
   }
-  ::close(fa);
-  ::close(fb);
-  return same;
+  const int fd = ::openat(dir, "mrwuzzel-save.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  ::close(dir);
+  return fd;
+}
+
+// Saves take milliseconds; a lock held for seconds belongs to a game that is stuck
+// (stopped in a debugger, say), and waiting for it for ever would hang this one.
+constexpr uint64_t kLockWaitMs = 3000;
+
+// One pause of a wait: the window paints and answers meanwhile; at least 2 ms pass.
+void Pause(const TWaitPump& pump) {
+  const uint64_t start = MonotonicMs();
+  if (pump) pump(20);
+  const uint64_t took = MonotonicMs() - start;
+  if (took < 2) ::usleep(useconds_t(pump ? 2000 : 10000));
 }
 }  // namespace
 
-std::string CopyFileAside(const std::string& path, const std::string& suffix) {
-  const std::string source = ResolveLinks(path);
-  struct stat st;
-  if (::stat(source.c_str(), &st) != 0) Raise(errno, path, TrMark("{1}: cannot open the file: {2}"));
-  if (!S_ISREG(st.st_mode)) RaiseNotRegular(path, st.st_mode);
-  for (int n = 1; n < 1000; ++n) {
-    const std::string copy = source + suffix + (n == 1 ? "" : "-" + std::to_string(n));
-    struct stat existing;
-    if (::lstat(copy.c_str(), &existing) == 0) {
-      if (SameBytes(copy, source)) return copy;
-      continue;
+TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
+  const uint64_t start = MonotonicMs();
+  const int own = OpenOwnLock();
+  while (own >= 0) {
+    if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
+      FOwn = own;
+      break;
     }
-    // Not through the test hook: its faults are meant for the save that follows.
-    int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0666);
+    if ((errno != EWOULDBLOCK && errno != EINTR) || MonotonicMs() - start >= kLockWaitMs) {
+      ::close(own);
+      break;
+    }
+    Pause(pump);
+  }
+  // The write lock on the file, for games of players who share it. Only a file that is
+  // there and that we may write can be locked; what the file is is the replacement's
+  // to check.
+  const FileFaultPause noFaults;
+  for (;;) {
+    try {
+      const TPlace place = FindPlace(path, TrMark("{1}: cannot open the file: {2}"));
+      TFd fd(OpenInPlace(place, path, O_WRONLY, TFileOp::Open));
+      if (fd.Fd < 0) break;
+      struct flock l = {};
+      l.l_type = F_WRLCK;
+      l.l_whence = SEEK_SET;
+      // Per open file, not per process: reading the file again does not drop it.
+      if (::fcntl(fd.Fd, F_OFD_SETLK, &l) == 0) {
+        struct stat held, now;
+        if (::fstat(fd.Fd, &held) == 0 &&
+            ::fstatat(place.Dir.Fd, place.Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+          FFile = fd.Release();
+          break;
+        }
+        continue;  // replaced while we waited: the new file is the one to lock
+      }
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR) break;  // no locks here
+      // Games take only write locks: a read lock is a stranger's, and not waited for.
+      struct flock other = {};
+      other.l_type = F_WRLCK;
+      other.l_whence = SEEK_SET;
+      if (::fcntl(fd.Fd, F_OFD_GETLK, &other) == 0 && other.l_type == F_RDLCK) break;
+      if (MonotonicMs() - start >= kLockWaitMs) break;
+    } catch (const EInOutError&) {
+      break;
+    }
+    Pause(pump);
+  }
+  FWaitedMs = uint32_t(MonotonicMs() - start);
+}
+
+TSaveLock::~TSaveLock() {
+  if (FFile >= 0) ::close(int(FFile));  // releases the locks
+  if (FOwn >= 0) ::close(int(FOwn));
+}
+
+namespace {
+// Up to n bytes from the start of fd.
+std::string ReadPrefix(int fd, uint64_t n) {
+  std::string out;
+  uint8_t buf[65536];
+  while (out.size() < n) {
+    const size_t want = size_t(std::min<uint64_t>(sizeof buf, n - out.size()));
+    const ssize_t k = ::pread(fd, buf, want, off_t(out.size()));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    out.append(reinterpret_cast<const char*>(buf), size_t(k));
+  }
+  return out;
+}
+
+// The regular file name in folder holds the file of source (st, its first bytes
+// prefix): the same file, or the same bytes as far as they are compared, or a copy of
+// its first kCopyAsideLimit bytes. Anything but a regular file is never opened.
+bool HoldsSameFile(int folder, const std::string& name, const struct stat& st,
+                   const std::string& prefix) {
+  struct stat e;
+  if (::fstatat(folder, name.c_str(), &e, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(e.st_mode)) return false;
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool same = ::fstat(fd, &e) == 0 && S_ISREG(e.st_mode);
+  if (same && !(e.st_dev == st.st_dev && e.st_ino == st.st_ino)) {
+    const bool whole = e.st_size == st.st_size;
+    const bool head = uint64_t(e.st_size) == prefix.size() && uint64_t(st.st_size) > prefix.size();
+    same = (whole || head) && ReadPrefix(fd, kCopyAsideLimit) == prefix;
+  }
+  ::close(fd);
+  return same;
+}
+
+std::string CopyName(const std::string& base, const std::string& suffix, int n) {
+  return base + suffix + (n == 1 ? "" : "-" + std::to_string(n));
+}
+}  // namespace
+
+std::string CopyAsideName(const std::string& path, const std::string& suffix) {
+  const FileFaultPause noFaults;
+  try {
+    const TPlace place = FindPlace(path, TrMark("{1}: cannot open the file: {2}"));
+    const int in = OpenInPlace(place, path, O_RDONLY, TFileOp::Read);
+    if (in < 0) return place.Shown + suffix;
+    struct stat st;
+    ::fstat(in, &st);
+    const std::string prefix = ReadPrefix(in, kCopyAsideLimit);
+    ::close(in);
+    for (int n = 1; n < 1000; ++n) {
+      const std::string name = CopyName(place.Name, suffix, n);
+      struct stat e;
+      if (::fstatat(place.Dir.Fd, name.c_str(), &e, AT_SYMLINK_NOFOLLOW) != 0 ||
+          HoldsSameFile(place.Dir.Fd, name, st, prefix))
+        return CopyName(place.Shown, suffix, n);
+    }
+  } catch (const EInOutError&) {
+  }
+  return FullPath(path) + suffix;
+}
+
+TCopyAside CopyFileAside(const std::string& path, const std::string& suffix, bool mayLink) {
+  const TPlace place = FindPlace(path, TrMark("{1}: cannot open the file: {2}"));
+  // Not through the test hook: its faults are meant for the save that follows.
+  const FileFaultPause noFaults;
+  TFd in(OpenInPlace(place, path, O_RDONLY, TFileOp::Read));
+  if (in.Fd < 0) Raise(errno, path, TrMark("{1}: cannot open the file: {2}"));
+  struct stat st;
+  if (::fstat(in.Fd, &st) != 0) Raise(errno, path, TrMark("{1}: cannot open the file: {2}"));
+  const std::string prefix = ReadPrefix(in.Fd, kCopyAsideLimit);
+  TCopyAside result;
+  result.Size = uint64_t(st.st_size);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = CopyName(place.Name, suffix, n);
+    result.Path = CopyName(place.Shown, suffix, n);
+    struct stat existing;
+    if (::fstatat(place.Dir.Fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (HoldsSameFile(place.Dir.Fd, name, st, prefix)) {
+        result.Earlier = true;
+        result.Kept = std::min<uint64_t>(uint64_t(existing.st_size), result.Size);
+        return result;
+      }
+      continue;  // another copy, or something that is not one: never opened, never replaced
+    }
+    // A second name for the very file that was opened costs no room, whatever its size.
+    if (mayLink) {
+      const std::string self = "/proc/self/fd/" + std::to_string(in.Fd);
+      if (::linkat(AT_FDCWD, self.c_str(), place.Dir.Fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        result.Kept = result.Size;
+        return result;
+      }
+      if (errno == EEXIST) continue;
+    }
+    const int out = ::openat(place.Dir.Fd, name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0666);
     if (out < 0) {
       if (errno == EEXIST) continue;
-      Raise(errno, copy, TrMark("{1}: cannot create the file: {2}"));
+      Raise(errno, result.Path, TrMark("{1}: cannot create the file: {2}"));
     }
-    int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    bool ok = in >= 0;
+    bool ok = WriteAll(out, reinterpret_cast<const uint8_t*>(prefix.data()), prefix.size(), false);
     int code = errno;
-    while (ok) {
-      uint8_t buf[65536];
-      const ssize_t k = ::read(in, buf, sizeof buf);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) {
-        ok = k == 0;
-        code = errno;
-        break;
-      }
-      ok = WriteAll(out, buf, size_t(k), false);
-      code = errno;
-    }
-    if (in >= 0) ::close(in);
     // The copy must be on the disk before the file it keeps is replaced.
     if (ok && ::fsync(out) < 0) {
       ok = false;
@@ -394,10 +659,11 @@ std::string CopyFileAside(const std::string& path, const std::string& suffix) {
       code = errno;
     }
     if (!ok) {
-      ::unlink(copy.c_str());
-      Raise(code, copy, TrMark("{1}: cannot write the file: {2}"), kNothingWritten);
+      ::unlinkat(place.Dir.Fd, name.c_str(), 0);
+      Raise(code, result.Path, TrMark("{1}: cannot write the file: {2}"), kNothingWritten);
     }
-    return copy;
+    result.Kept = prefix.size();
+    return result;
   }
-  Raise(EEXIST, source + suffix, TrMark("{1}: cannot create the file: {2}"));
+  Raise(EEXIST, place.Shown + suffix, TrMark("{1}: cannot create the file: {2}"));
 }

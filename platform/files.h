@@ -7,12 +7,18 @@
 // language that names the file by its full path and says what went wrong in words.
 //
 // Only regular files are read or replaced: a named pipe, a device, a socket or a folder
-// in the file's place is refused at once, without blocking. A symbolic link is followed:
-// a replacement replaces the file at the end of the link and the link stays.
+// in the file's place is refused at once, without blocking. A symbolic link in the file's
+// place is followed only where the system itself would follow it: in a folder everyone
+// may write that has the sticky bit (/tmp), only a link of the player's own or of the
+// folder's owner; another user's link there is refused (kRefusedLink). Every operation
+// finds the file once, opens its folder and then works on what it opened, so a link or
+// another file put in its place meanwhile is never written through. A replacement
+// replaces the file at the end of a followed link and the link stays.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +26,8 @@
 constexpr int kReadPastEnd = 100;
 // The code of a path that names something other than a regular file (or a link to one).
 constexpr int kNotRegularFile = 101;
+// The code of a symbolic link (on Windows: a reparse point) that is not followed.
+constexpr int kRefusedLink = 102;
 
 class EInOutError : public std::runtime_error {
  public:
@@ -35,33 +43,64 @@ std::string IoErrorText(int code);
 // resolved.
 std::string FullPath(const std::string& path);
 
-// The file a path leads to: the path itself, or the end of its chain of symbolic links
-// (which need not exist: a dangling link leads to the file it names). Raises EInOutError
-// for a chain that goes round in circles or runs too long.
+// The file a path leads to, by the rule above: the path itself, or the end of its chain
+// of symbolic links that may be followed (which need not exist: a dangling link leads to
+// the file it names). Raises EInOutError for a link that is refused (kRefusedLink), a
+// chain that goes round in circles or runs too long.
 std::string ResolveLinks(const std::string& path);
 
-// An advisory lock that every saving game takes on the folder of a file before it reads
-// the file again and replaces it, so that saves of several games in one folder happen
-// one after the other. Held until destroyed. Where the folder cannot be locked (no
-// locks on that file system, another game holding it for seconds) the save goes on
-// without: a lock only orders saves, it never stops one.
-class TFolderLock {
+// Called while a save waits for another game: lets the window paint and answer for at
+// most ms milliseconds, then returns (it may return sooner).
+using TWaitPump = std::function<void(uint32_t ms)>;
+
+// The locks every saving game takes before it reads the file again and replaces it, so
+// that saves of several games happen one after the other: one that only the player's own
+// games can take (it lies in a folder of the player's alone), and a write lock on the
+// file itself, which only those who may write the file can take (players sharing a
+// file). A read lock on the file is no game's and is not waited for. Where a lock
+// cannot be had (no locks on that file system, a game that holds it for seconds) the
+// save goes on without: a lock only orders saves, it never stops one; the table module
+// reads the file again just before it replaces it in any case. While it waits, pump is
+// called at least every 20 ms (none: it sleeps).
+class TSaveLock {
  public:
-  explicit TFolderLock(const std::string& path);
-  ~TFolderLock();
-  TFolderLock(const TFolderLock&) = delete;
-  TFolderLock& operator=(const TFolderLock&) = delete;
-  bool Held() const { return FLock >= 0; }
+  TSaveLock(const std::string& path, const TWaitPump& pump);
+  ~TSaveLock();
+  TSaveLock(const TSaveLock&) = delete;
+  TSaveLock& operator=(const TSaveLock&) = delete;
+  bool OwnHeld() const { return FOwn >= 0; }
+  bool FileHeld() const { return FFile >= 0; }
+  // How long the wait took, in milliseconds.
+  uint32_t WaitedMs() const { return FWaitedMs; }
 
  private:
-  intptr_t FLock = -1;  // a descriptor, or on Windows a handle
+  intptr_t FOwn = -1;   // a descriptor, or on Windows a handle
+  intptr_t FFile = -1;  // a descriptor (none on Windows)
+  uint32_t FWaitedMs = 0;
 };
 
-// Copies the file at path to a new file beside it named path + suffix (or path + suffix
-// + "-2", "-3", ... when that name is taken: an earlier copy is never overwritten) and
-// returns the new file's path. When an earlier copy holds the very same bytes, no new
-// one is made and that copy's path is returned. Raises EInOutError.
-std::string CopyFileAside(const std::string& path, const std::string& suffix);
+// How much of a damaged file a copy aside keeps at most where the file cannot be given a
+// second name: a table is 200 bytes, and a huge file must not fill the disk.
+constexpr uint64_t kCopyAsideLimit = 64 * 1024;
+
+struct TCopyAside {
+  std::string Path;    // the copy's path (full)
+  uint64_t Kept = 0;   // bytes of the file the copy holds
+  uint64_t Size = 0;   // bytes of the file
+  bool Earlier = false;  // an earlier copy of the same file; nothing new was made
+};
+
+// Keeps the file at path beside it under path + suffix (or path + suffix + "-2", "-3",
+// ... when that name is taken: an earlier copy is never overwritten, and a name that is
+// anything but a regular file is never opened). Where allowed (mayLink) the file gets
+// the copy's name as a second name, which costs no room; otherwise at most its first
+// kCopyAsideLimit bytes are copied. When an earlier copy holds the same file (the same
+// bytes as far as they are compared, at most kCopyAsideLimit), no new one is made.
+// Raises EInOutError.
+TCopyAside CopyFileAside(const std::string& path, const std::string& suffix, bool mayLink = true);
+// The name CopyFileAside would use now, without making anything (for the notice that
+// announces it).
+std::string CopyAsideName(const std::string& path, const std::string& suffix);
 
 // An existing file opened for reading, record by record. The constructor raises
 // EInOutError when the file cannot be opened (Code ENOENT when there is none).
@@ -92,6 +131,11 @@ class TRecordReader {
 // and the fresh file is removed again. The new file gets the owner, group and
 // permission bits of the one it replaces, where the system allows. A target reached
 // through a symbolic link is replaced at the link's end, beside the file it names.
+//
+// Where the file may be written but no new file can be made beside it (a shared folder
+// the player may not write) or may not be renamed over (another player's file in a
+// sticky folder), Commit rewrites the file in place instead: the records at offset 0,
+// the file cut to their length, flushed. A failure then may leave the file incomplete.
 class TRecordReplacement {
  public:
   // Raises EInOutError when an existing target cannot be written (it is then left
@@ -104,14 +148,24 @@ class TRecordReplacement {
 
   void Write(const void* record);
   void Commit();
+  // The file is rewritten in place (see above): a second name given to it would change
+  // with it.
+  bool InPlace() const { return FInPlace; }
 
  private:
-  std::string FPath, FTarget, FTempPath;  // as given; the file replaced (links resolved)
+  std::string FPath, FTempPath;  // as given; the fresh file's name in the folder
   size_t FRecordSize;
-  int FFd = -1;
+  int FFd = -1;       // the fresh file
+  int FDir = -1;      // the folder opened (POSIX)
+  int FOld = -1;      // the existing file opened for writing
+  std::string FName;  // the file's name in that folder
+  std::string FInPlaceBytes;
   bool FCommitted = false;
   bool FTargetExists = false;
+  bool FInPlace = false;
   void Discard();
+  void CommitInPlace();
+  void OpenTarget(const void* place);  // where the file is, as the system's code found it
 };
 
 // Test hook: makes the Nth call of one file operation from now fail with a chosen

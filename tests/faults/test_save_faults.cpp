@@ -152,7 +152,6 @@ TEST_F(SaveFaults, EveryStepOfASaveCanFailAndTheOldTableStays) {
       {TFileOp::Open, 1, EACCES, "the old file may not be written"},
       {TFileOp::Open, 1, EROFS, "the old file lies on a read-only file system"},
       {TFileOp::Create, 1, EROFS, "the folder is read-only"},
-      {TFileOp::Create, 1, EACCES, "the folder may not be written"},
       {TFileOp::Create, 1, ENOSPC, "no room for a new file"},
       {TFileOp::Create, 1, EDQUOT, "the quota is used up"},
       {TFileOp::Sync, 1, ENOSPC, "the disk fills up on the flush"},
@@ -175,6 +174,14 @@ TEST_F(SaveFaults, EveryStepOfASaveCanFailAndTheOldTableStays) {
   SetTable('b');
   SaveHighScores();
   EXPECT_EQ(FileBytes(), NewBytes);
+  // A folder that may not be written, with a file in it that may (a shared score file):
+  // the save goes through, by rewriting the file in place, and leaves nothing beside it.
+  SetTable('a');
+  FileFault = {TFileOp::Create, 1, EACCES};
+  SaveHighScores();
+  EXPECT_EQ(FileFault.Nth, 0) << "the fault never fired";
+  EXPECT_EQ(FileBytes(), OldBytes);
+  EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
 }
 
 // Runs body in a child process with a mount namespace of its own, so the mounts it

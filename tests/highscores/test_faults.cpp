@@ -209,13 +209,15 @@ TEST_F(HighScoreFaults, PermissionBitsWithoutRoot) {
     EXPECT_EQ(ReadBytes(), own);
   }
   {
-    // A read-only folder: no new version can be made beside the file.
+    // A read-only folder: no new version can be made beside the file, which may be
+    // written: it is rewritten in place, and nothing is made beside it.
     TProgram p(WithOwnFile(own));
     chmod(".", 0555);
     ChangeEveryEntry();
-    EXPECT_THROW(SaveHighScores(), EInOutError);
+    EXPECT_NO_THROW(SaveHighScores());
     chmod(".", 0755);
-    EXPECT_EQ(ReadBytes(), own);
+    EXPECT_NE(ReadBytes(), own);
+    EXPECT_EQ(ReadBytes().size(), 200u);
     EXPECT_EQ(FolderFiles(), std::vector<std::string>{kFile});
   }
 }
