@@ -2,9 +2,13 @@
 // format's own rule, and the fault hook put back after every test.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,6 +88,20 @@ inline std::vector<std::string> FolderFiles() {
   for (const auto& e : std::filesystem::directory_iterator("."))
     names.push_back(e.path().filename().string());
   return names;
+}
+
+// Runs body in a child process as another user, for what root would not show (a link
+// or a file of somebody else, permission bits); its exit code, 77 when this process
+// may not become another user.
+inline int AsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(77);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Every test starts and ends with no injected fault.
