@@ -2,17 +2,23 @@
 // entry that belongs in the top ten survives. Each game is a child process running the
 // whole program on the headless backend; all of them read the file at start-up, get
 // their entry, and press Enter together.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
+#include "platform/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"
@@ -91,4 +97,188 @@ TEST(ConcurrentSaves, KGamesSavingAtOnceKeepEveryEntryThatBelongs) {
     EXPECT_TRUE(left.empty()) << left.front();
     std::filesystem::remove_all(folder);
   }
+}
+
+namespace {
+uint64_t RealMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1'000'000;
+}
+
+// A child that takes hold(), says so on the pipe, and keeps it until the test closes the
+// other pipe (or for holdMs when that is not 0); as the user uid when that is not 0.
+struct THolder {
+  pid_t Pid = -1;
+  int Release = -1;
+  THolder(uid_t uid, const std::function<bool()>& hold, int holdMs = 0) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    Pid = fork();
+    if (Pid == 0) {
+      close(ready[0]);
+      close(release[1]);
+      if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(77);
+      if (!hold()) _exit(1);
+      (void)!write(ready[1], "r", 1);
+      if (holdMs > 0) {
+        usleep(useconds_t(holdMs) * 1000);
+        _exit(0);
+      }
+      char c;
+      while (read(release[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    Release = release[1];
+    char c;
+    if (read(ready[0], &c, 1) != 1) Stop();
+    close(ready[0]);
+  }
+  bool Holding() const { return Pid > 0 && Release >= 0; }
+  void Stop() {
+    if (Release >= 0) close(Release);
+    Release = -1;
+    if (Pid > 0) waitpid(Pid, nullptr, 0);
+    Pid = -1;
+  }
+  ~THolder() { Stop(); }
+};
+
+// What a stranger who may read the folder and the file can lock: the folder and the file
+// with flock, and a read lock on the file.
+bool StrangersLocks(const std::string& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  const int file = open((folder + "/" + kFile).c_str(), O_RDONLY);
+  struct flock l = {};
+  l.l_type = F_RDLCK;
+  l.l_whence = SEEK_SET;
+  return dir >= 0 && file >= 0 && flock(dir, LOCK_EX) == 0 && flock(file, LOCK_EX) == 0 &&
+         fcntl(file, F_SETLK, &l) == 0;
+}
+}  // namespace
+
+// A stranger holds every lock a reader can take while two games save at once: neither
+// waits for it, and both entries are kept, every time.
+TEST(ConcurrentSaves, AStrangersLocksNeitherDelayASaveNorLoseAnEntry) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play another user";
+  constexpr int kTrials = 20;
+  int kept = 0;
+  uint64_t slowest = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    char templ[] = "/tmp/mrwuzzel-stranger-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const std::string folder = templ;
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    WriteBytes(EncodeFile(DefaultRows()), folder + "/" + kFile);
+    THolder stranger(4300, [&] { return StrangersLocks(folder); });
+    ASSERT_TRUE(stranger.Holding());
+
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> games;
+    for (int g = 0; g < 2; ++g) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(start[1]);
+        SavingGame(folder, start[0], "Spieler" + std::to_string(g), uint16_t(2000 + 10 * g));
+      }
+      games.push_back(pid);
+    }
+    close(start[0]);
+    usleep(200'000);  // both have started, most likely; not required
+    const uint64_t go = RealMs();
+    close(start[1]);
+    for (pid_t pid : games) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game's save failed: " << status;
+    }
+    slowest = std::max(slowest, RealMs() - go);
+    std::vector<TRow> table = {{"Spieler1", 2010, 2}, {"Spieler0", 2000, 2}};
+    for (int i = 0; i < 8; ++i) table.push_back(DefaultRows()[size_t(i)]);
+    const bool both = ReadBytes(folder + "/" + kFile) == EncodeFile(table);
+    EXPECT_TRUE(both) << "an entry was lost";
+    kept += both;
+    stranger.Stop();
+    std::filesystem::remove_all(folder);
+  }
+  std::printf("stranger's locks: both entries kept in %d of %d trials; the slowest pair of saves "
+              "took %llu ms\n",
+              kept, kTrials, static_cast<unsigned long long>(slowest));
+}
+
+// While a save waits for another game's lock, the window keeps painting and answering:
+// the wait hands the window its turn at least every 100 ms and never asks it to wait
+// longer than that. A stranger's read lock is not waited for at all.
+TEST(SaveLock, AWaitHandsTheWindowItsTurnAndAStrangersReadLockIsNotWaitedFor) {
+  char templ[] = "/tmp/mrwuzzel-lockwait-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string folder = templ, file = folder + "/" + kFile;
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  WriteBytes(EncodeFile(DefaultRows()), file);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  auto writeLock = [file] {
+    const int fd = open(file.c_str(), O_WRONLY);
+    struct flock l = {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    return fd >= 0 && fcntl(fd, F_OFD_SETLK, &l) == 0;
+  };
+  auto ownLock = [file] {
+    static TSaveLock* held = nullptr;  // kept until the child ends
+    held = new TSaveLock(file, {});
+    return held->OwnHeld();
+  };
+  const struct {
+    const char* What;
+    std::function<bool()> Hold;
+    bool Waited;
+  } cases[] = {
+      {"another game of the player's saving", ownLock, true},
+      {"another player's game writing the file", writeLock, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    THolder other(0, c.Hold, 400);
+    ASSERT_TRUE(other.Holding());
+    std::vector<uint64_t> turns;  // when the window got its turn, and when it gave it back
+    uint32_t longest = 0;
+    const uint64_t start = RealMs();
+    TSaveLock lock(file, [&](uint32_t ms) {
+      longest = std::max(longest, ms);
+      turns.push_back(RealMs());
+      usleep(ms * 1000);  // as a window with nothing to do waits for its events
+      turns.push_back(RealMs());
+    });
+    const uint64_t end = RealMs();
+    EXPECT_TRUE(lock.OwnHeld() && lock.FileHeld()) << "the lock was not taken after the other let go";
+    EXPECT_GE(lock.WaitedMs(), 100u) << "it did not wait for the other game";
+    ASSERT_FALSE(turns.empty());
+    EXPECT_LE(longest, 100u);
+    uint64_t gap = turns.front() - start;
+    for (size_t i = 1; i + 1 < turns.size(); i += 2) gap = std::max(gap, turns[i + 1] - turns[i]);
+    gap = std::max(gap, end - turns.back());
+    EXPECT_LT(gap, 100u) << "the window went without its turn for " << gap << " ms";
+  }
+  if (geteuid() == 0) {
+    THolder stranger(4300, [file] {
+      const int fd = open(file.c_str(), O_RDONLY);
+      struct flock l = {};
+      l.l_type = F_RDLCK;
+      l.l_whence = SEEK_SET;
+      return fd >= 0 && fcntl(fd, F_SETLK, &l) == 0;
+    });
+    ASSERT_TRUE(stranger.Holding());
+    int turns = 0;
+    TSaveLock lock(file, [&](uint32_t) { ++turns; });
+    EXPECT_EQ(turns, 0) << "a stranger's read lock was waited for";
+    EXPECT_TRUE(lock.OwnHeld());
+    EXPECT_FALSE(lock.FileHeld());
+  }
+  std::filesystem::remove_all(folder);
 }

@@ -4,10 +4,13 @@
 // the table in memory stays as it was, and the error names the file and the reason.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +243,48 @@ TEST_F(SaveFaults, AReadOnlyFolderAndAFullDiskForReal) {
     return ChildExpectFailedSave(old, ENOSPC);
   });
   EXPECT_EQ(full, 0) << "full disk: child check " << full;
+}
+
+// A damaged file of 1 GB, sparse, on a file system of 64 MB: the save goes through and
+// uses next to no room, because the damaged file is kept under a second name, not
+// copied; where it cannot get one, the copy holds at most its first bytes.
+TEST_F(SaveFaults, AHugeDamagedFileOnASmallDiskIsKeptWithoutFillingIt) {
+  const TBytes fresh = NewBytes;
+  const std::string folder = Folder;
+  const int code = InMountNamespace([&] {
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") != 0 || chdir(folder.c_str()) != 0) return 77;
+    constexpr off_t kHuge = off_t(1) << 30;
+    const int fd = ::open(kFile, O_WRONLY | O_CREAT, 0644);
+    if (fd < 0 || ::ftruncate(fd, kHuge) != 0 || ::close(fd) != 0) return 10;
+    try {
+      LoadHighScores();
+      return 11;  // a file of zeros holds entries no game writes
+    } catch (const EInOutError&) {
+    }
+    SetTable('b');
+    try {
+      SaveHighScores();
+    } catch (const EInOutError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 12;
+    }
+    if (FileBytes() != fresh) return 13;
+    struct statvfs fs;
+    if (::statvfs(".", &fs) != 0 || (fs.f_blocks - fs.f_bfree) * fs.f_frsize > 1024 * 1024) return 14;
+    struct stat kept;
+    if (::stat("HIGHSCORE.DAT.damaged", &kept) != 0 || kept.st_size != kHuge) return 15;
+    try {
+      const TCopyAside copy = CopyFileAside("HIGHSCORE.DAT.damaged", ".copy", false);
+      if (copy.Kept != kCopyAsideLimit || copy.Size != uint64_t(kHuge)) return 16;
+      if (::stat(copy.Path.c_str(), &kept) != 0 || uint64_t(kept.st_size) != kCopyAsideLimit) return 17;
+    } catch (const EInOutError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 18;
+    }
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "mounting a file system is not allowed here";
+  EXPECT_EQ(code, 0) << "child check " << code << " (its message, if any, is above)";
 }
 
 // A player kills the game in the middle of a save, 200 times, at random moments. Each
