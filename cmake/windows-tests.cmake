@@ -25,7 +25,8 @@ target_compile_options(wuzzel_test_support PUBLIC "SHELL:-include ${CMAKE_SOURCE
 set(WIN_TEST_DIRS game help highscores menus presentation shell soak platform assets sim win)
 set(WIN_TEST_EXCLUDED
   tests/platform/test_gdi.cpp tests/assets/test_pictures.cpp tests/highscores/test_faults.cpp
-  tests/highscores/test_file_places.cpp tests/platform/test_sdl_gamepad.cpp
+  tests/highscores/test_file_places.cpp tests/highscores/test_file_guards.cpp
+  tests/platform/test_sdl_gamepad.cpp
   tests/platform/test_sdl_present.cpp
   tests/platform/x11_window_pixels.cpp
   tests/sim/sim_run.cpp tests/win/sim_run_win.cpp)
@@ -51,7 +52,7 @@ target_link_libraries(mrwuzzel-sim PRIVATE wuzzel_headless_game)
 target_sources(test_sim PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/sim_run_win.cpp)
 add_dependencies(test_sim mrwuzzel-sim)
 # The window system's own tests talk to it directly.
-target_link_libraries(test_win PRIVATE wuzzel_win32 user32)
+target_link_libraries(test_win PRIVATE wuzzel_win32 user32 psapi)
 target_sources(test_win PRIVATE ${WIN_RC})  # the icon resource, as the program has it
 target_compile_options(test_soak PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/win/soak_compat.h")
 add_custom_target(win_tests DEPENDS ${WIN_TEST_TARGETS})

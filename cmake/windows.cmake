@@ -115,7 +115,7 @@ target_link_libraries(wuzzel_headless PUBLIC wuzzel_platform)
 
 add_library(wuzzel_win32 STATIC ${CMAKE_SOURCE_DIR}/platform/win32/win32_backend.cpp
                                 ${CMAKE_SOURCE_DIR}/platform/win32/window_system.cpp)
-target_link_libraries(wuzzel_win32 PUBLIC wuzzel_platform PRIVATE user32 gdi32 winmm)
+target_link_libraries(wuzzel_win32 PUBLIC wuzzel_platform PRIVATE user32 gdi32 winmm advapi32)
 
 # --- The game, one floor a folder (as in the Linux build) ------------------------------
 function(wuzzel_floor folder)

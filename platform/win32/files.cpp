@@ -9,9 +9,11 @@
 #include "platform/files.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +25,8 @@ TFileFault FileFault;
 
 std::string IoErrorText(int code) {
   if (code == kReadPastEnd) return "read past the end of the file";
+  if (code == kNotRegularFile) return "it is not a regular file";
+  if (code == kRefusedLink) return "it is a link of another user";
   char* text = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -71,6 +75,73 @@ std::wstring Wide(const std::string& s) {
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+std::string Narrow(const std::wstring& w) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+// The object's owner is this process's user (or the owner it gives what it makes, the
+// administrators' group for an elevated one).
+bool OwnedByMe(HANDLE h) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  bool mine = false;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    for (TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+      alignas(8) unsigned char buf[512];
+      DWORD n = 0;
+      if (!GetTokenInformation(token, kind, buf, sizeof buf, &n)) continue;
+      PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buf)->User.Sid
+                                   : reinterpret_cast<TOKEN_OWNER*>(buf)->Owner;
+      if (owner && sid && EqualSid(owner, sid)) mine = true;
+    }
+    CloseHandle(token);
+  }
+  LocalFree(sd);
+  return mine;
+}
+
+[[noreturn]] void RaiseRefusedLink(const std::string& path) {
+  throw EInOutError(kRefusedLink, FullPath(path) +
+                                      ": this is a link (reparse point) of another user; it is "
+                                      "not followed, nothing is read or written through it");
+}
+
+// The path to work on: the path itself, or for a link (a reparse point) of the player's
+// own in the file's place, the file it leads to. Another user's link is refused: the same
+// rule as on other systems, where such a link may be planted. A dangling link of one's
+// own is worked on as it is.
+std::string FollowOwnLink(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;  // nothing there, or the open that follows says why
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool link = GetFileInformationByHandle(h, &info) &&
+                    (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  const bool mine = link && OwnedByMe(h);
+  CloseHandle(h);
+  if (!link) return path;
+  if (!mine) RaiseRefusedLink(path);
+  HANDLE target = CreateFileW(wide.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return path;
+  wchar_t buf[32768];
+  const DWORD n = GetFinalPathNameByHandleW(target, buf, DWORD(std::size(buf)), FILE_NAME_NORMALIZED);
+  CloseHandle(target);
+  if (n == 0 || n >= std::size(buf)) return path;
+  std::wstring final(buf, n);
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
+  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+  return Narrow(final);
+}
 
 // Opens with CreateFileW and wraps the handle in a descriptor; -1 with the last error set.
 int OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, TFileOp op) {
@@ -168,11 +239,12 @@ void RemoveLeftovers(const std::string& path) {
 
 TRecordReader::TRecordReader(std::string path, size_t recordSize)
     : FPath(std::move(path)), FRecordSize(recordSize) {
-  FFd = OpenFile(FPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const std::string file = FollowOwnLink(FPath);
+  FFd = OpenFile(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                  OPEN_EXISTING, TFileOp::Open);
   if (FFd < 0) {
     // A folder in the file's place opens with an unhelpful "access denied".
-    const DWORD attributes = GetFileAttributesW(Wide(FPath).c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
       throw EInOutError(kNotRegularFile, FullPath(FPath) + ": this is a folder, not a file; it is neither read nor written");
     Raise(LastError(), FPath, "open");
@@ -208,41 +280,54 @@ void TRecordReader::Close() {
 
 TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
     : FPath(std::move(path)), FRecordSize(recordSize) {
+  // The file worked on: a link of the player's own is saved through, another's refused.
+  FName = FollowOwnLink(FPath);
   // An existing target that we may not write (read-only, locked, no rights) stays as
   // it is: moving over it would get past a protection of its content.
-  const DWORD attributes = GetFileAttributesW(Wide(FPath).c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists) {
+  const DWORD attributes = GetFileAttributesW(Wide(FName).c_str());
+  FTargetExists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (FTargetExists) {
     // The read-only attribute is the user's protection; Wine under a user who may write
     // anything would not enforce it, so it is looked at here.
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
       Raise(ERROR_ACCESS_DENIED, FPath, "write", kUnchanged);
-    int probe = OpenFile(FPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         OPEN_EXISTING, TFileOp::Open);
-    if (probe < 0) Raise(LastError(), FPath, "write", kUnchanged);
-    _close(probe);
+    FOld = OpenFile(FName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING, TFileOp::Open);
+    if (FOld < 0) Raise(LastError(), FPath, "write", kUnchanged);
   }
-  RemoveLeftovers(FPath);
-  // A fresh name beside the target: the move must stay on one volume.
-  for (int n = 0; FFd < 0; ++n) {
-    FTempPath = FPath + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
-    FFd = OpenFile(FTempPath, GENERIC_WRITE, 0, CREATE_NEW, TFileOp::Create);
-    if (FFd < 0) {
-      int code = LastError();
-      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-        FTempPath.clear();
-        Raise(code, FPath, "create a new version of the file", kUnchanged);
-      }
-      if (n > 100) {
-        FTempPath.clear();
-        Raise(code, FPath, "create a new version of the file", kUnchanged);
+  try {
+    RemoveLeftovers(FName);
+    // A fresh name beside the target: the move must stay on one volume.
+    for (int n = 0; FFd < 0; ++n) {
+      FTempPath = FName + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
+      FFd = OpenFile(FTempPath, GENERIC_WRITE, 0, CREATE_NEW, TFileOp::Create);
+      if (FFd < 0) {
+        int code = LastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+          FTempPath.clear();
+          // A folder the player may not write, with a file in it the player may (a
+          // shared score file): the file is rewritten in place.
+          if (FTargetExists && code == ERROR_ACCESS_DENIED) {
+            FInPlace = true;
+            return;
+          }
+          Raise(code, FPath, "create a new version of the file", kUnchanged);
+        }
+        if (n > 100) {
+          FTempPath.clear();
+          Raise(code, FPath, "create a new version of the file", kUnchanged);
+        }
       }
     }
+  } catch (...) {
+    if (FOld >= 0) _close(FOld);
+    throw;
   }
 }
 
 TRecordReplacement::~TRecordReplacement() {
   if (!FCommitted) Discard();
+  if (FOld >= 0) _close(FOld);
 }
 
 void TRecordReplacement::Discard() {
@@ -253,6 +338,10 @@ void TRecordReplacement::Discard() {
 }
 
 void TRecordReplacement::Write(const void* record) {
+  if (FInPlace) {
+    FInPlaceBytes.append(static_cast<const char*>(record), FRecordSize);
+    return;
+  }
   if (!WriteAll(FFd, static_cast<const uint8_t*>(record), FRecordSize)) {
     int code = LastError();
     Discard();
@@ -260,7 +349,23 @@ void TRecordReplacement::Write(const void* record) {
   }
 }
 
+void TRecordReplacement::CommitInPlace() {
+  auto fail = [this](const char* doing) { Raise(LastError(), FPath, doing, "; the file may be left incomplete"); };
+  HANDLE h = HandleOf(FOld);
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) ||
+      !WriteAll(FOld, reinterpret_cast<const uint8_t*>(FInPlaceBytes.data()), FInPlaceBytes.size()) ||
+      !SetEndOfFile(h))
+    fail("write");
+  if (Injected(TFileOp::Sync) || !FlushFileBuffers(h)) fail("write to the disk");
+  const int fd = FOld;
+  FOld = -1;
+  if (!CloseFile(fd)) fail("write");
+  FCommitted = true;
+}
+
 void TRecordReplacement::Commit() {
+  if (FInPlace) return CommitInPlace();
   auto fail = [this](const char* doing) {
     int code = LastError();
     Discard();
@@ -270,9 +375,13 @@ void TRecordReplacement::Commit() {
   int fd = FFd;
   FFd = -1;
   if (!CloseFile(fd)) fail("write");
+  if (FOld >= 0) {  // open without leave to delete, it would stop the move
+    _close(FOld);
+    FOld = -1;
+  }
   // Write-through: the move is on the disk when the call returns.
   if (Injected(TFileOp::Rename) ||
-      !MoveFileExW(Wide(FTempPath).c_str(), Wide(FPath).c_str(),
+      !MoveFileExW(Wide(FTempPath).c_str(), Wide(FName).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     fail("replace");
   FCommitted = true;
@@ -294,14 +403,15 @@ std::string FullPath(const std::string& path) {
   return out;
 }
 
-// Links on Windows need rights a player rarely has; a path is taken as it is.
-std::string ResolveLinks(const std::string& path) { return path; }
+std::string ResolveLinks(const std::string& path) { return FullPath(FollowOwnLink(path)); }
 
-// Games of one session that save into one folder take a mutex named after the folder
-// (locks on folders do not exist here); a game that holds it for seconds is stuck, and
-// the save then goes on without.
-TFolderLock::TFolderLock(const std::string& path) {
-  std::string folder = FullPath(FolderOf(path));
+// Games of one session that save into one folder take a mutex named after the folder,
+// which only the session's own programs can reach; a game that holds it for seconds is
+// stuck, and the save then goes on without. The wait hands the window its turn every
+// 20 ms.
+TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
+  const ULONGLONG start = GetTickCount64();
+  std::string folder = FullPath(FolderOf(FollowOwnLink(path)));
   uint64_t hash = 1469598103934665603ull;  // FNV-1a of the folder, case folded
   for (unsigned char c : folder) {
     hash ^= uint64_t(c >= 'A' && c <= 'Z' ? c + 32 : c == '/' ? '\\' : c);
@@ -310,51 +420,136 @@ TFolderLock::TFolderLock(const std::string& path) {
   const std::wstring name = L"Local\\mrwuzzel-save-" + std::to_wstring(hash);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   if (!mutex) return;
-  const DWORD waited = WaitForSingleObject(mutex, 5000);
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-    FLock = reinterpret_cast<intptr_t>(mutex);
-    return;
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(mutex, pump ? 0 : 20);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+      FOwn = reinterpret_cast<intptr_t>(mutex);
+      break;
+    }
+    if (waited != WAIT_TIMEOUT || GetTickCount64() - start >= 3000) {
+      CloseHandle(mutex);
+      break;
+    }
+    if (pump) {
+      const ULONGLONG before = GetTickCount64();
+      pump(20);
+      if (GetTickCount64() - before < 2) Sleep(2);
+    }
   }
-  CloseHandle(mutex);
+  FWaitedMs = uint32_t(GetTickCount64() - start);
 }
 
-TFolderLock::~TFolderLock() {
-  if (FLock < 0) return;
-  HANDLE mutex = reinterpret_cast<HANDLE>(FLock);
+TSaveLock::~TSaveLock() {
+  if (FOwn < 0) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(FOwn);
   ReleaseMutex(mutex);
   CloseHandle(mutex);
 }
 
 namespace {
-// The whole file, or false when it cannot be read.
-bool ReadWhole(const std::string& path, std::string& bytes) {
+// Up to n bytes from the start of the file, never following a link in the copy's place
+// nor opening a folder; false when it is not a file or cannot be read.
+bool ReadPrefix(const std::string& path, uint64_t n, std::string& bytes, uint64_t& size,
+                bool noLink) {
   HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, OPEN_EXISTING, noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  LARGE_INTEGER large{};
+  bool ok = GetFileInformationByHandle(h, &info) &&
+            !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            GetFileSizeEx(h, &large);
+  size = uint64_t(large.QuadPart);
   bytes.clear();
-  char buffer[4096];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+  char buffer[65536];
+  while (ok && bytes.size() < n) {
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<uint64_t>(sizeof buffer, n - bytes.size()));
+    ok = ReadFile(h, buffer, want, &got, nullptr);
+    if (!ok || got == 0) break;
+    bytes.append(buffer, got);
+  }
   CloseHandle(h);
   return ok;
 }
+
+std::string CopyName(const std::string& base, const std::string& suffix, int n) {
+  return base + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+// An earlier copy holds the file: its bytes as far as they are compared, or its start.
+bool HoldsSame(const std::string& copy, const std::string& prefix, uint64_t size) {
+  std::string earlier;
+  uint64_t earlierSize = 0;
+  if (!ReadPrefix(copy, kCopyAsideLimit, earlier, earlierSize, true)) return false;
+  const bool whole = earlierSize == size;
+  const bool head = earlierSize == prefix.size() && size > prefix.size();
+  return (whole || head) && earlier == prefix;
+}
 }  // namespace
 
-std::string CopyFileAside(const std::string& path, const std::string& suffix) {
-  std::string original;
-  if (!ReadWhole(path, original)) Raise(LastError(), path, "read the file to keep a copy of it");
-  for (int n = 1; n < 1000; ++n) {
-    const std::string copy = path + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (GetFileAttributesW(Wide(copy).c_str()) != INVALID_FILE_ATTRIBUTES) {
-      std::string earlier;
-      if (ReadWhole(copy, earlier) && earlier == original) return copy;
-      continue;
+std::string CopyAsideName(const std::string& path, const std::string& suffix) {
+  try {
+    const std::string source = FollowOwnLink(path);
+    std::string prefix;
+    uint64_t size = 0;
+    if (ReadPrefix(source, kCopyAsideLimit, prefix, size, false)) {
+      for (int n = 1; n < 1000; ++n) {
+        const std::string copy = CopyName(source, suffix, n);
+        if (GetFileAttributesW(Wide(copy).c_str()) == INVALID_FILE_ATTRIBUTES || HoldsSame(copy, prefix, size))
+          return FullPath(copy);
+      }
     }
-    // Never over an existing copy: another game may make the same name at once.
-    if (CopyFileW(Wide(path).c_str(), Wide(copy).c_str(), TRUE)) return copy;
+  } catch (const EInOutError&) {
+  }
+  return FullPath(path) + suffix;
+}
+
+TCopyAside CopyFileAside(const std::string& path, const std::string& suffix, bool mayLink) {
+  // Only the start of the file is read: a table is 200 bytes, and a huge damaged file
+  // must cost neither the memory nor the time to read it.
+  const std::string source = FollowOwnLink(path);
+  std::string prefix;
+  TCopyAside result;
+  if (!ReadPrefix(source, kCopyAsideLimit, prefix, result.Size, false))
+    Raise(LastError(), path, "read the file to keep a copy of it");
+  for (int n = 1; n < 1000; ++n) {
+    const std::string copy = CopyName(source, suffix, n);
+    result.Path = FullPath(copy);
+    if (GetFileAttributesW(Wide(copy).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      if (HoldsSame(copy, prefix, result.Size)) {
+        result.Earlier = true;
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW(Wide(copy).c_str(), GetFileExInfoStandard, &data);
+        const uint64_t copySize = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        result.Kept = std::min(copySize, result.Size);
+        return result;
+      }
+      continue;  // another copy, or no file at all: never opened, never replaced
+    }
+    // A second name costs no room; never over an existing copy.
+    if (mayLink && CreateHardLinkW(Wide(copy).c_str(), Wide(source).c_str(), nullptr)) {
+      result.Kept = result.Size;
+      return result;
+    }
+    HANDLE out = CreateFileW(Wide(copy).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+      const int code = LastError();
+      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
+      Raise(code, copy, "make a copy of the file");
+    }
+    DWORD done = 0;
+    const bool ok = (prefix.empty() || WriteFile(out, prefix.data(), DWORD(prefix.size()), &done, nullptr)) &&
+                    done == prefix.size() && FlushFileBuffers(out);
     const int code = LastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) Raise(code, copy, "make a copy of the file");
+    CloseHandle(out);
+    if (!ok) {
+      DeleteFileW(Wide(copy).c_str());
+      Raise(code, copy, "make a copy of the file");
+    }
+    result.Kept = prefix.size();
+    return result;
   }
   Raise(ERROR_FILE_EXISTS, path + suffix, "make a copy of the file");
 }

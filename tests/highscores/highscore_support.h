@@ -2,10 +2,12 @@
 // format's own rule, and the fault hook put back after every test.
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <functional>
@@ -93,6 +95,7 @@ inline std::vector<std::string> FolderFiles() {
 // Runs body in a child process as another user, for what root would not show (a link
 // or a file of somebody else, permission bits); its exit code, 77 when this process
 // may not become another user.
+#ifndef _WIN32
 inline int AsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -103,6 +106,7 @@ inline int AsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+#endif
 
 // Every test starts and ends with no injected fault.
 class HighScoreTest : public ::testing::Test {

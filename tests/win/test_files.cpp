@@ -2,8 +2,13 @@
 // system's reason, the protection of a file we may not write, and the cleanup of what
 // killed saves leave behind.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
+#include <psapi.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,3 +148,38 @@ TEST_F(WindowsFiles, LeftoversOfProcessesThatAreGoneAreRemovedOursAreKept) {
   EXPECT_TRUE(fs::exists(Path + ".new-x-0"));
 }
 }  // namespace
+
+// A damaged file of 2 GB (sparse, so the test costs no disk): keeping it aside reads only
+// its start, so neither the memory nor the time of reading 2 GB is spent; it gets a
+// second name, and where it may not, the copy holds at most its first 64 KiB.
+TEST_F(WindowsFiles, AHugeDamagedFileIsKeptWithoutReadingItWhole) {
+  constexpr int64_t kHuge = int64_t(2) << 30;
+  HANDLE h = CreateFileW(fs::path(Path).wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);  // where it can be
+  LARGE_INTEGER end;
+  end.QuadPart = kHuge;
+  ASSERT_TRUE(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+  CloseHandle(h);
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto kept = CopyFileAside(Path, ".damaged");
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::printf("a 2 GB damaged file kept aside in %lld ms\n", static_cast<long long>(took.count()));
+  PROCESS_MEMORY_COUNTERS memory{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
+  EXPECT_LT(memory.PeakWorkingSetSize, size_t(256) << 20) << "the file was read into memory";
+  EXPECT_EQ(fs::file_size(Path + ".damaged"), uint64_t(kHuge));
+  EXPECT_EQ(kept.Kept, uint64_t(kHuge));
+  const TCopyAside copy = CopyFileAside(Path, ".copy", false);
+  EXPECT_EQ(copy.Kept, kCopyAsideLimit);
+  EXPECT_EQ(copy.Size, uint64_t(kHuge));
+  EXPECT_EQ(fs::file_size(Path + ".copy"), kCopyAsideLimit);
+  // The same file again: the earlier copies are recognised, nothing new is made.
+  EXPECT_TRUE(CopyFileAside(Path, ".damaged").Earlier);
+  EXPECT_TRUE(CopyFileAside(Path, ".copy", false).Earlier);
+  EXPECT_EQ(Names().size(), 3u);
+}
