@@ -6,11 +6,11 @@
 // over it, an existing file is never replaced by the built-in table, and every error
 // names the file and what went wrong before start-up or the game goes on.
 //
-// Several games may share one folder. A save takes the folder's lock and reads the file
-// again; when another game saved in between, the new entry is placed into that game's
-// table by the same top-ten rule, so no entry that belongs in the top ten is lost. A
-// file that did not load, or holds entries no game writes, is kept as a copy beside it
-// before the first save replaces it.
+// Several games may share one folder or one file. A save takes the save locks and reads
+// the file again, and once more just before the replacement; when another game saved in
+// between, the new entry is placed into that game's table by the same top-ten rule, so
+// no entry that belongs in the top ten is lost. A file that did not load, or holds
+// entries no game writes, is kept beside it before the first save replaces it.
 #include "highscores/table.h"
 
 #include <cerrno>
