@@ -282,3 +282,23 @@ TEST(SaveLock, AWaitHandsTheWindowItsTurnAndAStrangersReadLockIsNotWaitedFor) {
   }
   std::filesystem::remove_all(folder);
 }
+
+// The game itself: while its save waits for another game of the player's, the event
+// loop goes on (a scheduled event is handled before the save is through), and the save
+// follows once the other lets go.
+TEST(SaveLock, TheGameGoesOnWhileItsSaveWaits) {
+  TProgram p;
+  const std::string before = ReadBytes();
+  THolder other(0, [] { return (new TSaveLock("elsewhere", {}))->OwnHeld(); }, 300);
+  ASSERT_TRUE(other.Holding());
+  Game.Score = 2000;
+  ASSERT_TRUE(CheckHighScore());
+  p.Type("Max");
+  p.HoldKey(VK_RETURN, 30, 90);
+  bool handledDuringTheSave = false;
+  p.After(200, [&] { handledDuringTheSave = !Form1->Edit1->Enabled() && ReadBytes() == before; });
+  p.RunFor(400);
+  EXPECT_TRUE(handledDuringTheSave) << "nothing was handled while the save waited";
+  EXPECT_TRUE(p.Backend().Errors.empty());
+  EXPECT_EQ(ScoreAt(ReadBytes(), 1), 2000u) << "the save did not follow";
+}
