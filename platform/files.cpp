@@ -526,6 +526,7 @@ TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
           FFile = fd.Release();
           break;
         }
+        if (MonotonicMs() - start >= kLockWaitMs) break;
         continue;  // replaced while we waited: the new file is the one to lock
       }
       if (errno != EAGAIN && errno != EACCES && errno != EINTR) break;  // no locks here
