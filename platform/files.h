@@ -158,7 +158,7 @@ class TRecordReplacement {
   int FFd = -1;       // the fresh file
   int FDir = -1;      // the folder opened (POSIX)
   int FOld = -1;      // the existing file opened for writing
-  std::string FName;  // the file's name in that folder
+  std::string FName;  // the file's name in that folder (on Windows: the path worked on)
   std::string FInPlaceBytes;
   bool FCommitted = false;
   bool FTargetExists = false;

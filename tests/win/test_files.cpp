@@ -183,3 +183,23 @@ TEST_F(WindowsFiles, AHugeDamagedFileIsKeptWithoutReadingItWhole) {
   EXPECT_TRUE(CopyFileAside(Path, ".copy", false).Earlier);
   EXPECT_EQ(Names().size(), 3u);
 }
+
+// A link of the player's own in the file's place is saved through: the file it leads to
+// gets the table, the link stays. (Where links cannot be made here, nothing to test.)
+TEST_F(WindowsFiles, ThePlayersOwnLinkIsSavedThrough) {
+  const std::string target = (Folder / "synced.dat").string();
+  std::ofstream(target, std::ios::binary) << "old!";
+  // Wine says it made the link and makes none.
+  const bool made = CreateSymbolicLinkW(fs::path(Path).wstring().c_str(), fs::path(target).wstring().c_str(),
+                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(fs::path(Path).wstring().c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "no symbolic links here";
+  Save("abcd");
+  std::ifstream in(target, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "abcd");
+  EXPECT_TRUE(GetFileAttributesW(fs::path(Path).wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)
+      << "the link was replaced";
+}
