@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -231,7 +232,7 @@ TPlace FindPlace(const std::string& path, const char* pattern) {
     p.Name = BaseOf(next);
     if (p.Name.empty()) p.Name = ".";  // a link to "folder/": a folder, refused as one
   }
-  Raise(ELOOP, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
+  Raise(ELOOP, path, pattern);  // as the open itself would say
 }
 
 // Opens the file of a place as it is now, never through a link (a link put there since
@@ -453,7 +454,7 @@ std::string ResolveLinks(const std::string& path) {
 namespace {
 // The lock only the player's own games can take: a file in a folder of the player's
 // alone (the session's runtime folder, or one made in /tmp and checked to be ours).
-int OpenOwnLock() {
+int OpenOwnLock(const std::string& path) {
   const uid_t me = ::geteuid();
   auto ours = [me](int fd) {
     struct stat st;
@@ -473,7 +474,30 @@ int OpenOwnLock() {
       return -1;
     }
   }
-  const int fd = ::openat(dir, "mrwuzzel-save.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // One lock per file, named after its folder and name, so that a game stuck in one
+  // folder delays no save in another.
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  auto mix = [&hash](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      hash ^= static_cast<const uint8_t*>(p)[i];
+      hash *= 1099511628211ull;
+    }
+  };
+  try {
+    const TPlace place = FindPlace(path, TrMark("{1}: cannot open the file: {2}"));
+    struct stat folder;
+    if (::fstat(place.Dir.Fd, &folder) == 0) {
+      mix(&folder.st_dev, sizeof folder.st_dev);
+      mix(&folder.st_ino, sizeof folder.st_ino);
+    }
+    mix(place.Name.data(), place.Name.size());
+  } catch (const EInOutError&) {
+    const std::string full = FullPath(path);
+    mix(full.data(), full.size());
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "mrwuzzel-save-%016llx.lock", static_cast<unsigned long long>(hash));
+  const int fd = ::openat(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   ::close(dir);
   return fd;
 }
@@ -493,7 +517,7 @@ void Pause(const TWaitPump& pump) {
 
 TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
   const uint64_t start = MonotonicMs();
-  const int own = OpenOwnLock();
+  const int own = OpenOwnLock(path);
   while (own >= 0) {
     if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
       FOwn = own;

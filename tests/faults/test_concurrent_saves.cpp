@@ -289,7 +289,8 @@ TEST(SaveLock, AWaitHandsTheWindowItsTurnAndAStrangersReadLockIsNotWaitedFor) {
 TEST(SaveLock, TheGameGoesOnWhileItsSaveWaits) {
   TProgram p;
   const std::string before = ReadBytes();
-  THolder other(0, [] { return (new TSaveLock("elsewhere", {}))->OwnHeld(); }, 300);
+  const std::string file = p.Folder() + "/" + kFile;
+  THolder other(0, [file] { return (new TSaveLock(file, {}))->OwnHeld(); }, 300);
   ASSERT_TRUE(other.Holding());
   Game.Score = 2000;
   ASSERT_TRUE(CheckHighScore());
