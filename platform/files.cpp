@@ -206,12 +206,12 @@ bool MayFollow(int dir, const struct stat& link) {
 // Finds the file of path once: opens its folder and follows links in the file's place by
 // the rule above (folders on the way are the system's to follow). pattern names what
 // failed when the folder cannot be opened; a refused link raises kRefusedLink.
-TPlace FindPlace(const std::string& path, const char* pattern) {
+TPlace FindPlace(const std::string& path, const char* pattern, const char* outcome = nullptr) {
   TPlace p;
   p.Shown = FullPath(path);
   p.Name = BaseOf(path);
   p.Dir = TFd(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (p.Dir.Fd < 0) Raise(errno == ENOTDIR ? ENOENT : errno, path, pattern);
+  if (p.Dir.Fd < 0) Raise(errno == ENOTDIR ? ENOENT : errno, path, pattern, outcome);
   // As the system does: a chain of more than 40 links is taken for a circle.
   for (int hops = 0; hops <= 40; ++hops) {
     struct stat st;
@@ -314,7 +314,7 @@ constexpr const char* kMayBeIncomplete = TrMark("the file may be left incomplete
 
 TRecordReplacement::TRecordReplacement(std::string path, size_t recordSize)
     : FPath(std::move(path)), FRecordSize(recordSize) {
-  TPlace place = FindPlace(FPath, TrMark("{1}: cannot create the file: {2}"));
+  TPlace place = FindPlace(FPath, TrMark("{1}: cannot create the file: {2}"), kNothingWritten);
   FName = place.Name;
   FDir = place.Dir.Fd;  // ours once the constructor is through
   try {
