@@ -118,6 +118,10 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
   }
   if (usable) {
     F->Shm.shmaddr = static_cast<char*>(shmat(F->Shm.shmid, nullptr, 0));
+    // Gone as soon as both sides have let go of it, however the program ends: also when
+    // it is killed before the server has taken it (Linux lets the server attach a
+    // segment marked so, for as long as we hold it).
+    shmctl(F->Shm.shmid, IPC_RMID, nullptr);
     usable = F->Shm.shmaddr != reinterpret_cast<char*>(-1);
     if (usable) {
       F->Image->data = F->Shm.shmaddr;
@@ -125,8 +129,6 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
       F->Attached = Accepted(F->Dpy, [&] { return XShmAttach(F->Dpy, &F->Shm) != 0; });
       usable = F->Attached;
     }
-    // Gone as soon as both sides have let go of it, however the program ends.
-    shmctl(F->Shm.shmid, IPC_RMID, nullptr);
   }
   if (usable && scale > 1 &&
       !Accepted(F->Dpy, [&] { return F->ScaleByServer(a.visual, unsigned(a.depth), w, h, scale); })) {
