@@ -5,20 +5,13 @@
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
-# with_broken_stderr PROGRAM ARGS...: runs the program (in the background: its pid is
-# $!) with stderr the write end of a pipe whose read end is closed, and SIGPIPE as the
-# system starts a program, whatever this shell was given.
-with_broken_stderr() {
-  python3 -c '
-import os, signal, sys
-r, w = os.pipe()
-os.close(r)
-os.dup2(w, 2)
-os.close(w)
-signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-os.execv(sys.argv[1], sys.argv[1:])
-' "$@" &
-}
+# A pipe whose read end is closed: the reader ends at once and is waited for.
+exec {broken}> >(:)
+wait $!
+# with_broken_stderr PROGRAM ARGS...: runs the program in the background (its pid is
+# $!) with stderr that pipe, and SIGPIPE as the system starts a program, whatever this
+# shell was given.
+with_broken_stderr() { env --default-signal=PIPE "$@" 2>&"$broken" & }
 
 # The game: a damaged file makes it write a line at start-up.
 printf x >"$E2E_DIR/HIGHSCORE.DAT"

@@ -23,15 +23,29 @@ ends_within() {
   echo $(($(now_ms) - t0))
 }
 
-for sig in TERM INT; do
+# After the flood is sent, all of it waits for the game; during it, the game takes in
+# what has come while more comes (the sender then fails on the window that has gone).
+for case in "TERM after" "INT after" "TERM during"; do
+  set -- $case
+  sig=$1 when=$2
   start_game
-  sent_ms=$("$BUILD/x_intruder" expose "$WID" "$FLOOD") || fail "the flood could not be sent"
+  if [[ $when == after ]]; then
+    sent_ms=$("$BUILD/x_intruder" expose "$WID" "$FLOOD") || fail "the flood could not be sent"
+  else
+    "$BUILD/x_intruder" expose "$WID" "$FLOOD" >"$E2E_DIR/sent_ms" 2>/dev/null &
+    sender=$!
+    HELPER_PIDS+=($sender)
+    sleep 0.05
+  fi
   t0=$(now_ms)
   kill -"$sig" "$GAME_PID"
-  took=$(ends_within "$t0" "$FLOOD_LIMIT_MS") || fail "$sig after $FLOOD Expose events did not end the game within $FLOOD_LIMIT_MS ms"
-  echo "e2e $E2E_NAME: $FLOOD Expose events sent in $sent_ms ms; $sig ended the game $took ms later"
+  took=$(ends_within "$t0" "$FLOOD_LIMIT_MS") ||
+    fail "$sig $when a flood of $FLOOD Expose events did not end the game within $FLOOD_LIMIT_MS ms"
+  [[ $when == after ]] && echo "e2e $E2E_NAME: $FLOOD Expose events sent in $sent_ms ms; $sig ended the game $took ms later"
+  [[ $when == during ]] && echo "e2e $E2E_NAME: $sig sent 50 ms into a flood of $FLOOD Expose events ended the game $took ms later"
   wait_exit 5
-  [[ $GAME_RC == 0 ]] || fail "exit code $GAME_RC after $sig"
+  [[ $GAME_RC == 0 ]] || fail "exit code $GAME_RC after $sig $when the flood"
+  if [[ $when == during ]]; then wait "$sender" 2>/dev/null || true; fi
 done
 
 # After a flood the game still answers: the hover lights the stud under the cursor.
