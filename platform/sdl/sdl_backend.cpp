@@ -76,8 +76,14 @@ bool Watching[2] = {false, false};
 
 // SDL's queue takes in no window-system event the backend does not read: with every
 // X event in the queue, each Expose (which SDL merges with the one queued before)
-// searched it all, and 200,000 of them sent by another client took minutes.
-int SDLCALL KeepWantedEvents(void*, SDL_Event* e) { return e->type != SDL_SYSWMEVENT || X11EventWanted(*e); }
+// searched it all, and 200,000 of them sent by another client took minutes. The
+// window's destruction is noted here, in the order the server sent it, so that the
+// failures of requests made after it (read in the same pump) are known for what they are.
+int SDLCALL KeepWantedEvents(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT) return 1;
+  X11WindowLost(e);
+  return X11EventWanted(*e);
+}
 
 // Another client destroyed the window: nothing more can be shown, and every request on
 // it fails. Leave at once with one line of our own, as for a lost display.

@@ -57,6 +57,9 @@ bool X11EventWanted(const SDL_Event& e);
 // happened (or, given one, the event is the window's destruction).
 void X11WatchWindow(SDL_Window* window);
 void X11UnwatchWindow();
+// A resource of ours the server frees with the window (a render picture of it), whose
+// requests then fail too; off again before it is freed.
+void X11WatchWithWindow(unsigned long id, bool on);
 bool X11WindowLost(const SDL_Event* e = nullptr);
 
 // The window's pixels in memory shared with the X server, put without waiting for the

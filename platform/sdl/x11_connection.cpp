@@ -42,12 +42,22 @@ namespace {
 Window Watched = 0;
 bool Lost = false;
 XErrorHandler PreviousHandler = nullptr;
+// Resources the server frees together with the window (a render picture of it).
+XID DiesWithWindow[4] = {};
+
+bool DiesWithTheWindow(XID id) {
+  for (XID d : DiesWithWindow)
+    if (d != 0 && d == id) return true;
+  return false;
+}
 
 // Every request on the window fails once another client destroyed it, and the
 // handler SDL leaves in place would end the program with Xlib's own text. Those
-// failures only note the loss; the next pump reports it.
+// failures only note the loss, and once it is known every failure is taken for one
+// of its consequences; the pump that noticed reports it.
 int OnError(Display* d, XErrorEvent* e) {
-  if (Watched != 0 && e->resourceid == Watched && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+  if (Watched != 0 && (Lost || (e->resourceid == Watched && (e->error_code == BadWindow || e->error_code == BadDrawable)) ||
+                       DiesWithTheWindow(e->resourceid))) {
     Lost = true;
     return 0;
   }
@@ -72,6 +82,14 @@ void X11WatchWindow(SDL_Window* window) {
 }
 
 void X11UnwatchWindow() { Watched = 0; }
+
+void X11WatchWithWindow(unsigned long id, bool on) {
+  for (XID& d : DiesWithWindow)
+    if (on ? d == 0 : d == id) {
+      d = on ? id : 0;
+      return;
+    }
+}
 
 bool X11WindowLost(const SDL_Event* e) {
   if (e && Watched != 0 && e->type == SDL_SYSWMEVENT && e->syswm.msg && e->syswm.msg->subsystem == SDL_SYSWM_X11) {

@@ -64,7 +64,10 @@ TX11Image::~TX11Image() { Release(); }
 void TX11Image::Release() {
   if (!F) return;
   if (F->From) XRenderFreePicture(F->Dpy, F->From);
-  if (F->To) XRenderFreePicture(F->Dpy, F->To);
+  if (F->To) {
+    X11WatchWithWindow(F->To, false);
+    XRenderFreePicture(F->Dpy, F->To);
+  }
   if (F->Copy) XFreePixmap(F->Dpy, F->Copy);
   if (F->Gc) XFreeGC(F->Dpy, F->Gc);
   if (F->Attached) {
@@ -178,6 +181,7 @@ bool TX11Image::TImpl::ScaleByServer(Visual* visual, unsigned depth, int w, int 
   From = XRenderCreatePicture(Dpy, Copy, format, 0, nullptr);
   To = XRenderCreatePicture(Dpy, Win, format, 0, nullptr);
   if (!From || !To) return false;
+  X11WatchWithWindow(To, true);
   // The transform takes a window point to the pixmap's: 1 / scale both ways (for 3
   // not exact, but off by less than a thousandth of a pixel across the window, and
   // the nearest pixel is taken from a block's centres).

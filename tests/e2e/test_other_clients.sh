@@ -3,8 +3,8 @@
 # window: the game takes them in time linear in their number, so TERM and INT sent
 # right after the flood still end it at once (before, SDL searched its whole queue again
 # for each event and the game was deaf for minutes). A window destroyed by another
-# client, at the menu, during play or hidden by F12: the program ends with a line of its
-# own (German under a German locale), not Xlib's raw error text.
+# client, at the menu, during play (also at scale 2) or hidden by F12: the program ends
+# with a line of its own (German under a German locale), not Xlib's raw error text.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -80,6 +80,16 @@ start_game
 hold F12 0.3
 wait_for 5 window_unmapped || fail "F12 did not hide the window"
 destroyed_window_ends "hidden by F12" "$english"
+
+# At scale 2 the server scales through a picture of the window, which goes with it.
+GAME_ARGS=(--scale 2)
+E2E_SCALE=2
+start_game
+click_item 4
+sleep 1
+destroyed_window_ends "during play at scale 2" "$english"
+GAME_ARGS=()
+E2E_SCALE=1
 
 if locale -a | grep -qi '^de_DE\.utf-\?8$'; then
   export LANGUAGE=de LC_ALL=de_DE.UTF-8
