@@ -1,7 +1,8 @@
-// The descriptor limit and the session bus, on POSIX.
+// The descriptor limit, broken pipes and the session bus, on POSIX.
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -44,6 +45,8 @@ bool PrepareDescriptorLimit() {
   std::fprintf(stderr, "%s\n", line.c_str());
   return false;
 }
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 void AvoidSessionBusLaunch() {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;

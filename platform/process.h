@@ -11,6 +11,11 @@
 // first thing, before the font library or the window system is touched.
 bool PrepareDescriptorLimit();
 
+// A write to a closed pipe or socket (stderr read by a program that has gone, a lost
+// connection) fails with EPIPE instead of killing the process: the game goes on, and a
+// lost display is reported where it is noticed. Call first thing.
+void IgnoreBrokenPipes();
+
 // Without a session bus named in the environment, SDL's start-up would have the D-Bus
 // library launch one (dbus-launch --autolaunch, which grabs the X server and starts a
 // daemon), holding the program for seconds before it even handles TERM. Names the

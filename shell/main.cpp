@@ -10,6 +10,7 @@
 #include "state/form.h"
 
 int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
   const TCommandLine cl = ParseCommandLine(argc, argv);
   switch (cl.Action) {
     case TCommandLine::Help:

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -72,6 +73,24 @@ void OnSignal(int sig) {
 }
 
 bool Watching[2] = {false, false};
+
+// SDL's queue takes in no window-system event the backend does not read: with every
+// X event in the queue, each Expose (which SDL merges with the one queued before)
+// searched it all, and 200,000 of them sent by another client took minutes. The
+// window's destruction is noted here, in the order the server sent it, so that the
+// failures of requests made after it (read in the same pump) are known for what they are.
+int SDLCALL KeepWantedEvents(void*, SDL_Event* e) {
+  if (e->type != SDL_SYSWMEVENT) return 1;
+  X11WindowLost(e);
+  return X11EventWanted(*e);
+}
+
+// Another client destroyed the window: nothing more can be shown, and every request on
+// it fails. Leave at once with one line of our own, as for a lost display.
+[[noreturn]] void LeaveForLostWindow() {
+  std::fprintf(stderr, "%s\n", Tr("mrwuzzel: another program destroyed the game's window; the game has to stop"));
+  _exit(1);
+}
 
 void WatchSignals() {
   if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -150,6 +169,7 @@ TSdlBackend::TSdlBackend() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::string(driver) == "x11") {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_SetEventFilter(KeepWantedEvents, nullptr);
     FRawButtons = true;
   }
   WatchSignals();
@@ -159,7 +179,9 @@ TSdlBackend::~TSdlBackend() {
   UnwatchSignals();
   if (FWaitSet >= 0) close(FWaitSet);
   FImage.Release();  // made for the window, on SDL's connection
+  X11UnwatchWindow();
   if (FWindow) SDL_DestroyWindow(FWindow);
+  SDL_SetEventFilter(nullptr, nullptr);
 }
 
 uint64_t TSdlBackend::Now() {
@@ -186,6 +208,7 @@ void TSdlBackend::Translate(const SDL_Event& s) {
   TBackendEvent e;
   switch (s.type) {
     case SDL_SYSWMEVENT: {
+      if (X11WindowLost(&s)) return;  // reported once the pump is done
       if (X11IsFocusChange(s)) {
         FInput.KeysStale();
         FPumpAgainAt = Now() + 250;
@@ -267,6 +290,7 @@ void TSdlBackend::Pump() {
   SDL_PumpEvents();
   SDL_Event s;
   while (SDL_PeepEvents(&s, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Translate(s);
+  if (X11WindowLost()) LeaveForLostWindow();
 }
 
 bool TSdlBackend::TakeArrived(const pollfd* seen) {

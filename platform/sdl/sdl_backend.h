@@ -48,6 +48,19 @@ bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
 bool X11HasQueuedEvents(_XDisplay* display);
 // A focus change of the server, which SDL may settle only at a later pump.
 bool X11IsFocusChange(const SDL_Event& e);
+// A window-system event the backend reads (buttons, focus, a destroyed window). SDL
+// keeps no others in its queue: a flood of them (Expose events another client sends)
+// would make SDL search its whole queue again for every one.
+bool X11EventWanted(const SDL_Event& e);
+// Another client may destroy the game's window: from X11WatchWindow on, the requests
+// that fail on it for that reason are only noted, and X11WindowLost tells whether that
+// happened (or, given one, the event is the window's destruction).
+void X11WatchWindow(SDL_Window* window);
+void X11UnwatchWindow();
+// A resource of ours the server frees with the window (a render picture of it), whose
+// requests then fail too; off again before it is freed.
+void X11WatchWithWindow(unsigned long id, bool on);
+bool X11WindowLost(const SDL_Event* e = nullptr);
 
 // The window's pixels in memory shared with the X server, put without waiting for the
 // server (x11_image.cpp); where the server shares no memory with us or the window's

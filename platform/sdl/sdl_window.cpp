@@ -42,6 +42,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
                              int h) {
   if (FWindow) {
     FImage.Release();
+    X11UnwatchWindow();
     SDL_DestroyWindow(FWindow);
     FWindow = nullptr;
   }
@@ -55,6 +56,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   FCollapsed = collapsed;
   FPresentFailed = false;
   FSleepOnConnection = X11ConnectionOf(FWindow, FConnection);
+  X11WatchWindow(FWindow);
   FPresentAll = true;
   FShownSurface = nullptr;
   SetIcon(FWindow, icon);

@@ -64,7 +64,10 @@ TX11Image::~TX11Image() { Release(); }
 void TX11Image::Release() {
   if (!F) return;
   if (F->From) XRenderFreePicture(F->Dpy, F->From);
-  if (F->To) XRenderFreePicture(F->Dpy, F->To);
+  if (F->To) {
+    X11WatchWithWindow(F->To, false);
+    XRenderFreePicture(F->Dpy, F->To);
+  }
   if (F->Copy) XFreePixmap(F->Dpy, F->Copy);
   if (F->Gc) XFreeGC(F->Dpy, F->Gc);
   if (F->Attached) {
@@ -118,6 +121,10 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
   }
   if (usable) {
     F->Shm.shmaddr = static_cast<char*>(shmat(F->Shm.shmid, nullptr, 0));
+    // Gone as soon as both sides have let go of it, however the program ends: also when
+    // it is killed before the server has taken it (Linux lets the server attach a
+    // segment marked so, for as long as we hold it).
+    shmctl(F->Shm.shmid, IPC_RMID, nullptr);
     usable = F->Shm.shmaddr != reinterpret_cast<char*>(-1);
     if (usable) {
       F->Image->data = F->Shm.shmaddr;
@@ -125,8 +132,6 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
       F->Attached = Accepted(F->Dpy, [&] { return XShmAttach(F->Dpy, &F->Shm) != 0; });
       usable = F->Attached;
     }
-    // Gone as soon as both sides have let go of it, however the program ends.
-    shmctl(F->Shm.shmid, IPC_RMID, nullptr);
   }
   if (usable && scale > 1 &&
       !Accepted(F->Dpy, [&] { return F->ScaleByServer(a.visual, unsigned(a.depth), w, h, scale); })) {
@@ -176,6 +181,7 @@ bool TX11Image::TImpl::ScaleByServer(Visual* visual, unsigned depth, int w, int 
   From = XRenderCreatePicture(Dpy, Copy, format, 0, nullptr);
   To = XRenderCreatePicture(Dpy, Win, format, 0, nullptr);
   if (!From || !To) return false;
+  X11WatchWithWindow(To, true);
   // The transform takes a window point to the pixmap's: 1 / scale both ways (for 3
   // not exact, but off by less than a thousandth of a pixel across the window, and
   // the nearest pixel is taken from a block's centres).

@@ -40,6 +40,13 @@ TEST(Sim, MalformedLinesStopWithTheLineNumber) {
       {"10 mouse down thumb\n", "script.txt:1: unknown mouse button 'thumb'"},
       {"10 quit\nseed 4\n", "script.txt:2: seed must come before any command"},
       {"10 key up Up extra\n", "script.txt:1: unexpected 'extra'"},
+      // Times are plain digits below 2^63: no sign, nothing that would wrap the clock.
+      {"+5 quit\n", "script.txt:1: expected a time in milliseconds, got '+5'"},
+      {"-0 quit\n", "script.txt:1: expected a time in milliseconds, got '-0'"},
+      {"9223372036854775807 quit\n5 quit\n", "script.txt:2: time goes backwards"},
+      {"18446744073709551616 quit\n", "script.txt:1: time 18446744073709551616 is too large"},
+      {"10 quit\n18446744073709551615 quit\n", "script.txt:2: time 18446744073709551615 is too large"},
+      {"9223372036854775808 quit\n", "script.txt:1: time 9223372036854775808 is too large"},
   };
   for (auto [script, message] : cases) {
     TSimRun run = RunSim(script);

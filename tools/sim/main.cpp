@@ -14,7 +14,8 @@
 //   T restore                          bring a minimised window back from the task bar
 //   T focus on|off                     our window holds the keyboard focus or not
 //   T quit
-// The clock runs as fast as the machine allows. Times must not decrease.
+// The clock runs as fast as the machine allows. Times are plain digits below 2^63 and
+// must not decrease.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -25,6 +26,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/png_file.h"
+#include "platform/process.h"
 #include "state/form.h"
 #include "tools/sim/state_json.h"
 
@@ -51,6 +53,22 @@ int Number(std::istringstream& in, int line, const char* what) {
   if (!(in >> v)) throw TScriptError{line, std::string("expected ") + what};
   if (v < -1000000 || v > 1000000) throw TScriptError{line, std::string(what) + " out of range"};
   return int(v);
+}
+
+// A time is plain decimal digits (no sign) below 2^63: the run adds it to its start, and
+// a later time must still compare as later.
+uint64_t Time(const std::string& word, int line) {
+  constexpr uint64_t kLimit = uint64_t(1) << 63;
+  if (word.find_first_not_of("0123456789") != std::string::npos)
+    throw TScriptError{line, "expected a time in milliseconds, got '" + word + "'"};
+  uint64_t t = 0;
+  for (char c : word) {
+    const uint64_t digit = uint64_t(c - '0');
+    if (t > (kLimit - 1 - digit) / 10)
+      throw TScriptError{line, "time " + word + " is too large (at most " + std::to_string(kLimit - 1) + " ms)"};
+    t = t * 10 + digit;
+  }
+  return t;
 }
 
 std::string Rest(std::istringstream& in) {
@@ -89,9 +107,7 @@ TScript Parse(std::istream& file) {
       script.Seed = uint64_t(s);
       continue;
     }
-    char* end = nullptr;
-    unsigned long long t = std::strtoull(first.c_str(), &end, 10);
-    if (!end || *end || first[0] == '-') throw TScriptError{line, "expected a time in milliseconds, got '" + first + "'"};
+    uint64_t t = Time(first, line);
     if (t < last) throw TScriptError{line, "time goes backwards"};
     last = t;
     std::string cmd;
@@ -176,6 +192,7 @@ TScript Parse(std::istream& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
   if (argc != 2) {
     std::fprintf(stderr, "usage: mrwuzzel-sim SCRIPT\n");
     return 2;
