@@ -48,6 +48,7 @@ check_program_window() {
   grep -q 'minimum size: 642 by 460' <<<"$hints" &&
     grep -q 'maximum size: 642 by 460' <<<"$hints" || fail "the window can be resized: $hints"
   xprop -id "$WID" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL)' || fail "the window has no icon"
+  [[ -n $GAME_PID ]] && check_icon_sizes
   if [[ -n $WM ]]; then
     # The window manager was told to draw nothing around it, and did not.
     xprop -id "$WID" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0,' ||
@@ -56,6 +57,29 @@ check_program_window() {
       fail "the window manager framed the window: $(xprop -id "$WID" _NET_FRAME_EXTENTS)"
   fi
   stop_program
+}
+
+# check_icon_sizes: the game's icon holds the face at each size the menu's icons are drawn
+# at, pixel for pixel (ARGB, straight alpha) as in packaging/icons/, in that order.
+check_icon_sizes() {
+  local icons got want size
+  icons=$(cd "$(dirname "$0")/../../packaging/icons" && pwd)
+  # -len: xprop cuts a property after 250000 bytes by default, inside the 256 picture.
+  got=$(xprop -len 1000000 -id "$WID" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON |
+    tr -d ',' | tr ' ' '\n' | tail -n +2 | grep .)
+  want=$(for size in 16 32 48 64 128 256; do
+    echo "$size"
+    echo "$size"
+    "$IM_CONVERT" "$icons/mrwuzzel-$size.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
+      awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'
+  done)
+  [[ $(wc -l <<<"$want") == $((6 * 2 + 16 * 16 + 32 * 32 + 48 * 48 + 64 * 64 + 128 * 128 + 256 * 256)) ]] ||
+    fail "the icon pictures in $icons are not the six sizes"
+  if [[ $got != "$want" ]]; then
+    local sizes="" i=0 v=($got)
+    while ((i + 1 < ${#v[@]})); do sizes+=" ${v[i]}x${v[i + 1]}"; i=$((i + 2 + v[i] * v[i + 1])); done
+    fail "the window's icon is not the six pictures of $icons (it holds:$sizes)"
+  fi
 }
 
 # pixels_are "X Y RRGGBB"...: window pixels as expected ("pattern" for the probe's own).
