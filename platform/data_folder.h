@@ -14,7 +14,9 @@
 // they are: nothing in them is expanded. Raises std::runtime_error with one line when
 // no home folder can be found.
 std::string UserDataFolder(const char* xdgDataHome, const char* home);
-// The same for this process's environment.
+// The same for this process's environment, where a home folder also has to exist: a
+// HOME that does not is passed over for the password database's home, and without one
+// that exists the error says so. No home folder is ever made.
 std::string UserDataFolder();
 
 // Chooses the folder; "" is the current folder.
