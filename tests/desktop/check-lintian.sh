@@ -16,12 +16,12 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || fail "cpack -G DEB failed: $(tail -5 "$out/cpack.log")"
 debs=("$out"/mrwuzzel_*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single mrwuzzel_*.deb"
-# lintian's exit code 1 says only that it found an error, and malformed-contact is one:
-# its tags decide here. Code 2 and up, or anything on stderr but root's warning, is
-# lintian itself failing.
+# malformed-contact is an error to lintian, so its own verdict (--fail-on) cannot be
+# used: the tags decide here. Its exit code then says only whether it ran (1: it failed,
+# as does anything on stderr but root's warning).
 rc=0
-lintian --pedantic --display-info "${debs[0]}" >"$out/lintian.txt" 2>"$out/lintian.err" || rc=$?
-((rc <= 1)) || fail "lintian failed with exit code $rc: $(head -5 "$out/lintian.err")"
+lintian --fail-on none --pedantic --display-info "${debs[0]}" >"$out/lintian.txt" 2>"$out/lintian.err" || rc=$?
+((rc == 0)) || fail "lintian failed with exit code $rc: $(head -5 "$out/lintian.err")"
 if grep -q -v -E '^(running with root privileges is not recommended!)?$' "$out/lintian.err"; then
   fail "lintian failed: $(head -5 "$out/lintian.err")"
 fi
