@@ -60,26 +60,10 @@ check_program_window() {
 }
 
 # check_icon_sizes: the game's icon holds the face at each size the menu's icons are drawn
-# at, pixel for pixel (ARGB, straight alpha) as in packaging/icons/, in that order.
+# at, pixel for pixel as in packaging/icons/, in that order.
 check_icon_sizes() {
-  local icons got want size
-  icons=$(cd "$(dirname "$0")/../../packaging/icons" && pwd)
-  # -len: xprop cuts a property after 250000 bytes by default, inside the 256 picture.
-  got=$(xprop -len 1000000 -id "$WID" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON |
-    tr -d ',' | tr ' ' '\n' | tail -n +2 | grep .)
-  want=$(for size in 16 32 48 64 128 256; do
-    echo "$size"
-    echo "$size"
-    "$IM_CONVERT" "$icons/mrwuzzel-$size.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
-      awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'
-  done)
-  [[ $(wc -l <<<"$want") == $((6 * 2 + 16 * 16 + 32 * 32 + 48 * 48 + 64 * 64 + 128 * 128 + 256 * 256)) ]] ||
-    fail "the icon pictures in $icons are not the six sizes"
-  if [[ $got != "$want" ]]; then
-    local sizes="" i=0 v=($got)
-    while ((i + 1 < ${#v[@]})); do sizes+=" ${v[i]}x${v[i + 1]}"; i=$((i + 2 + v[i] * v[i + 1])); done
-    fail "the window's icon is not the six pictures of $icons (it holds:$sizes)"
-  fi
+  window_icon_is 16 32 48 64 128 256 ||
+    fail "the window's icon is not the six pictures of packaging/icons (it holds: $(window_icon_sizes))"
 }
 
 # pixels_are "X Y RRGGBB"...: window pixels as expected ("pattern" for the probe's own).
