@@ -18,6 +18,7 @@
 
 namespace {
 std::string ChosenFolder;
+std::string UnusableWhy;  // not empty: there is no data folder, and this says why
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -98,10 +99,18 @@ std::string UserDataFolder() {
                   "mrwuzzel");
 }
 
-void SetDataFolder(std::string folder) { ChosenFolder = std::move(folder); }
+void SetDataFolder(std::string folder) {
+  ChosenFolder = std::move(folder);
+  UnusableWhy.clear();
+}
+void SetDataFolderUnusable(std::string why) {
+  ChosenFolder.clear();
+  UnusableWhy = std::move(why);
+}
 const std::string& DataFolder() { return ChosenFolder; }
 
 std::string DataFilePath(const std::string& fileName) {
+  if (!UnusableWhy.empty()) throw EInOutError(ENOENT, UnusableWhy);
   if (ChosenFolder.empty()) return fileName;
   MakeFolder(ChosenFolder);
   return JoinPath(ChosenFolder, fileName);

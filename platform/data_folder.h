@@ -21,6 +21,10 @@ std::string UserDataFolder();
 
 // Chooses the folder; "" is the current folder.
 void SetDataFolder(std::string folder);
+// No data folder can be had (why says why, as UserDataFolder's error does): the game
+// starts all the same, and every use of the data folder raises EInOutError with why,
+// so start-up reports it and plays with the built-in table, keeping no scores.
+void SetDataFolderUnusable(std::string why);
 const std::string& DataFolder();
 
 // The path of a file in the data folder. A chosen folder that does not exist yet is

@@ -201,3 +201,18 @@ TEST(DataFolder, AMissingHomeIsNotMade) {
   // The path rules alone still take HOME as it is given.
   EXPECT_EQ(UserDataFolder(nullptr, home.c_str()), (home / ".local/share/mrwuzzel").string());
 }
+
+// No home folder at all: the game starts with the built-in table, says why it keeps no
+// scores, and writes nothing anywhere; a later save says the same.
+TEST(DataFolder, WithoutAnyHomeTheGameStartsAndSaysWhyItKeepsNoScores) {
+  TScratch s;
+  SetDataFolderUnusable("no home folder: for the test");
+  TProgram p;
+  ASSERT_FALSE(p.Backend().Errors.empty());
+  EXPECT_NE(p.Backend().Errors[0].find("no home folder: for the test"), std::string::npos)
+      << p.Backend().Errors[0];
+  EXPECT_EQ(HighScores[1].Name.View(), "Zappo");
+  EXPECT_TRUE(fs::is_empty(p.Folder()));
+  EXPECT_THROW(SaveHighScores(), EInOutError);
+  EXPECT_TRUE(fs::is_empty(p.Folder()));
+}
