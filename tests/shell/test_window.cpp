@@ -122,6 +122,9 @@ TEST(Drag, KeepsTheOffsetBetweenCursorAndWindowAlsoOffScreen) {
 // The window gets the face drawn at every size a desktop shows, with its alpha: clear
 // corners, an opaque middle and soft edges (not one picture where black is the hole).
 TEST(WindowIcon, TheFaceAtSixSizesWithItsAlpha) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows window takes its sizes from the .exe's own icon (test_wine_start.sh)";
+#endif
   TProgram p;
   const std::vector<TIconPicture>& icons = p.Backend().IconSizes;
   ASSERT_EQ(icons.size(), 6u);
