@@ -11,10 +11,34 @@ endif()
 set(MRWUZZEL_APPSTREAM_ID org.example.mrwuzzel)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/mrwuzzel.6.in ${CMAKE_BINARY_DIR}/generated/mrwuzzel.6 @ONLY)
 
+# The manual page and the changelog are installed compressed, as Debian wants them;
+# gzip -n leaves out the name and the time, so the same input gives the same bytes. The
+# package is the project's own (a native one: its version is the program's, with no
+# packaging revision), so its changelog is changelog.gz, not changelog.Debian.gz; the
+# first entry of packaging/changelog names the project's version.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(MRWUZZEL_MAN_GZ ${CMAKE_BINARY_DIR}/generated/mrwuzzel.6.gz)
+set(MRWUZZEL_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/generated/changelog.gz)
+add_custom_command(OUTPUT ${MRWUZZEL_MAN_GZ}
+  COMMAND ${GZIP_EXECUTABLE} -9nkf ${CMAKE_BINARY_DIR}/generated/mrwuzzel.6
+  DEPENDS ${CMAKE_BINARY_DIR}/generated/mrwuzzel.6 ${CMAKE_SOURCE_DIR}/packaging/mrwuzzel.6.in
+  VERBATIM)
+add_custom_command(OUTPUT ${MRWUZZEL_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog
+          ${CMAKE_BINARY_DIR}/generated/changelog
+  COMMAND ${GZIP_EXECUTABLE} -9nf ${CMAKE_BINARY_DIR}/generated/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(compressed_docs ALL DEPENDS ${MRWUZZEL_MAN_GZ} ${MRWUZZEL_CHANGELOG_GZ})
+
+# Debian's place for games is /usr/games (/usr/local/games for a local install); the
+# menu entry finds the program on the PATH, which holds it.
+set(MRWUZZEL_GAMESDIR games CACHE STRING "Where the program goes, below the install prefix")
+
 # The pictures, sounds and help text are inside the executable; what lies beside it is
 # for the desktop: the menu entry, the icons, the software centre's metadata, the
 # manual page and the licence.
-install(TARGETS mrwuzzel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS mrwuzzel RUNTIME DESTINATION ${MRWUZZEL_GAMESDIR})
 install(FILES packaging/mrwuzzel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${MRWUZZEL_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
@@ -22,8 +46,8 @@ foreach(size 16 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME mrwuzzel.png)
 endforeach()
 install(FILES packaging/icons/mrwuzzel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_BINARY_DIR}/generated/mrwuzzel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${MRWUZZEL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES packaging/copyright README.md ${MRWUZZEL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME mrwuzzel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -52,5 +76,7 @@ if(MRWUZZEL_TESTS)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/check-install.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
   add_test(NAME packaging_command_line
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/check-command-line.sh $<TARGET_FILE:mrwuzzel> ${PROJECT_VERSION})
-  set_tests_properties(packaging_install packaging_command_line PROPERTIES LABELS packaging)
+  add_test(NAME packaging_lintian
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/check-lintian.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(packaging_install packaging_command_line packaging_lintian PROPERTIES LABELS packaging)
 endif()

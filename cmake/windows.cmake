@@ -84,7 +84,7 @@ add_custom_command(
 # The .exe's own icon, for Explorer and the task bar.
 set(WIN_ICON ${WIN_GENERATED}/mrwuzzel.ico)
 set(WIN_ICON_SIZES)
-foreach(size 16 32 48 256)
+foreach(size 16 32 48 64 128 256)
   list(APPEND WIN_ICON_SIZES ${CMAKE_SOURCE_DIR}/packaging/icons/mrwuzzel-${size}.png)
 endforeach()
 add_custom_command(OUTPUT ${WIN_ICON}

@@ -322,6 +322,21 @@ void LoadHighScores() {
   }
 }
 
-void SaveHighScores() { Save(0); }
+namespace {
+// A game started in a folder it may not write (a system folder, a read-only medium)
+// cannot keep scores there: the message says how to keep them elsewhere.
+bool SaveWithFolderHint(int newPlace) {
+  try {
+    return Save(newPlace);
+  } catch (const EInOutError& e) {
+    if (!DataFolder().empty() || (e.Code != EACCES && e.Code != EPERM && e.Code != EROFS)) throw;
+    throw EInOutError(e.Code, std::string(e.what()) + "; " +
+                                  Tr("--xdg-data or --data-dir DIR keeps the scores in another "
+                                     "folder"));
+  }
+}
+}  // namespace
 
-bool SaveHighScoresWithNewEntry(int place) { return Save(place); }
+void SaveHighScores() { SaveWithFolderHint(0); }
+
+bool SaveHighScoresWithNewEntry(int place) { return SaveWithFolderHint(place); }

@@ -62,6 +62,9 @@ class TBackend {
   // The window. Height 0 means collapsed: not shown at all.
   virtual void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                           int h) = 0;
+  // The icon at several sizes, after OpenWindow: it takes the place of the one picture
+  // given there where the window system offers a choice of sizes.
+  virtual void SetIconSizes(const std::vector<TIconPicture>& sizes) { (void)sizes; }
   virtual void SetBounds(int x, int y, int w, int h) = 0;
   virtual void Minimize() = 0;
   virtual void Restore() = 0;

@@ -14,11 +14,17 @@
 // they are: nothing in them is expanded. Raises std::runtime_error with one line when
 // no home folder can be found.
 std::string UserDataFolder(const char* xdgDataHome, const char* home);
-// The same for this process's environment.
+// The same for this process's environment, where a home folder also has to exist: a
+// HOME that does not is passed over for the password database's home, and without one
+// that exists the error says so. No home folder is ever made.
 std::string UserDataFolder();
 
 // Chooses the folder; "" is the current folder.
 void SetDataFolder(std::string folder);
+// No data folder can be had (why says why, as UserDataFolder's error does): the game
+// starts all the same, and every use of the data folder raises EInOutError with why,
+// so start-up reports it and plays with the built-in table, keeping no scores.
+void SetDataFolderUnusable(std::string why);
 const std::string& DataFolder();
 
 // The path of a file in the data folder. A chosen folder that does not exist yet is

@@ -28,3 +28,28 @@ bool DecodePictureData(std::span<const uint8_t> data, TSurface& out, std::string
   }
   return true;
 }
+
+bool DecodeIconData(std::span<const uint8_t> data, TIconPicture& out, std::string& why) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+    why = image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_ARGB;
+  std::vector<uint8_t> argb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, argb.data(), 0, nullptr)) {
+    why = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  out.Width = int(image.width);
+  out.Height = int(image.height);
+  out.Argb.resize(size_t(image.width) * image.height);
+  const uint8_t* p = argb.data();
+  for (uint32_t& px : out.Argb) {
+    px = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    p += 4;
+  }
+  return true;
+}

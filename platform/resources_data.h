@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct TEmbeddedResource {
-  const char* Type;  // "PNG", "WAVE"
+  const char* Type;  // "PNG", "ICON", "WAVE"
   const char* Name;
   const uint8_t* Data;
   size_t Size;

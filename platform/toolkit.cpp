@@ -130,6 +130,13 @@ void TEdit::Backspace() {
 TForm::TForm(std::string name) : TComponent(std::move(name)) {}
 TForm::~TForm() = default;
 
+bool TForm::AddIconSize(std::span<const uint8_t> data, std::string& why) {
+  TIconPicture p;
+  if (!DecodeIconData(data, p, why)) return false;
+  IconSizes.push_back(std::move(p));
+  return true;
+}
+
 void TForm::ApplyBounds() {
   if (FWidth > 0 && FHeight > 0 && (FWidth != FSurface.Width || FHeight != FSurface.Height)) {
     FSurface.Resize(FWidth, FHeight);
@@ -256,6 +263,7 @@ void TApplication::AdoptMainForm(std::unique_ptr<TForm> form) {
     if (f->OnCreate) f->OnCreate();
   });
   FBackend->OpenWindow(f->Caption, f->Icon, f->Left(), f->Top(), f->Width(), f->Height());
+  if (!f->IconSizes.empty()) FBackend->SetIconSizes(f->IconSizes);
   f->WindowOpen = true;
   if (f->WindowState() == wsMinimized) FBackend->Minimize();
   f->PaintPending = true;

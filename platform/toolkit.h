@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/icon_picture.h"
 
 class TBackend;
 
@@ -179,6 +180,13 @@ class TForm : public TComponent {
   TSurface& Surface() { return FSurface; }
   // The window icon, set before the window opens.
   TSurface Icon;
+  // The icon as drawn at several sizes, with alpha, for window systems that offer a
+  // choice (task bars, Alt+Tab); where it is empty, or the system takes one picture
+  // only, Icon stands for it. Filled by AddIconSize before the window opens.
+  std::vector<TIconPicture> IconSizes;
+  // Adds the picture in data (an embedded picture with alpha) to IconSizes; false with
+  // the reason in why when this build cannot read it.
+  bool AddIconSize(std::span<const uint8_t> data, std::string& why);
 
   // The controls, in the order the form declares them.
   TImage* AddImage(std::string name);

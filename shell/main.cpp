@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<TBackend> backend;
     try {
       if (cl.DataFolder == TCommandLine::GivenFolder) SetDataFolder(cl.DataDir);
-      if (cl.DataFolder == TCommandLine::UserFolder) SetDataFolder(UserDataFolder());
+      if (cl.DataFolder == TCommandLine::UserFolder) {
+        // Without a home folder the game still starts (from the menu nobody would see
+        // a line on stderr); its start-up says why no scores are kept.
+        try {
+          SetDataFolder(UserDataFolder());
+        } catch (const std::runtime_error& e) {
+          SetDataFolderUnusable(e.what());
+        }
+      }
       backend = CreateSdlBackend(cl.Backend);
     } catch (const std::exception& e) {
       std::fputs(ProblemLine(e.what()).c_str(), stderr);

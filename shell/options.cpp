@@ -33,7 +33,7 @@ std::string UsageText() {
          "                  (made when missing)\n"
          "  --xdg-data      keep it in the user's data folder, $XDG_DATA_HOME/mrwuzzel\n"
          "                  or ~/.local/share/mrwuzzel (what the menu entry uses)\n"
-         "  --help          show this help and exit\n"
+         "  -h, --help      show this help and exit\n"
          "  --version       show the name and version and exit\n"
          "\n"
          "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n");
@@ -68,9 +68,9 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
       out = argv[++i];
       return true;
     };
-    if (name == "--help" || name == "--version" || name == "--xdg-data") {
+    if (name == "--help" || name == "-h" || name == "--version" || name == "--xdg-data") {
       if (inlineValue) return fail(TrFormat("option {1} takes no value", {Quoted(name)}));
-      if (name == "--help") help = true;
+      if (name == "--help" || name == "-h") help = true;
       if (name == "--version") version = true;
       if (name == "--xdg-data") cl.DataFolder = TCommandLine::UserFolder;
     } else if (name == "--scale") {

@@ -1,6 +1,8 @@
 // The window and its parts as the form declares them: places, sizes, pictures, the icon.
 #include "state/form.h"
 
+#include <string>
+
 #include "platform/resources.h"
 
 TForm1* Form1 = nullptr;
@@ -68,5 +70,12 @@ void TForm1::BuildControls() {
     } catch (const std::exception&) {
       // No icon then; PreparePictures reports the broken picture.
     }
+  }
+  // The same face drawn for each size a desktop shows (the menu's icons), where the
+  // build embedded them; a picture that cannot be read leaves the window with the rest.
+  for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
+    std::span<const uint8_t> data = FindResource("ICON", std::string("mrwuzzel-") + size);
+    std::string why;
+    if (!data.empty()) AddIconSize(data, why);
   }
 }

@@ -8,9 +8,9 @@ packages=(
   libsdl2-dev libx11-dev libxi-dev libxext-dev libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-comic-neue fonts-liberation2
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick openbox
+  xvfb xdotool x11-utils imagemagick openbox weston xwayland
   clang libclang-rt-14-dev
-  appstream desktop-file-utils dpkg-dev groff-base man-db
+  appstream desktop-file-utils dpkg-dev groff-base man-db lintian
   g++-mingw-w64-x86-64-posix wine wine64
   gettext locales stress-ng
 )

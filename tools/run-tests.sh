@@ -47,6 +47,10 @@ if [[ -z "${DISPLAY:-}" || -n "${CI:-}" ]]; then
   xdpyinfo >/dev/null 2>&1 || { echo "run-tests: Xvfb did not start" >&2; exit 1; }
 fi
 export SDL_AUDIODRIVER=dummy MRWUZZEL_NO_MESSAGE_BOX=1
+# The packages the tests make (cpack for lintian and for the install check) are dated
+# by the last commit, as a release is: the same sources give the same bytes.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
 
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

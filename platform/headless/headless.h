@@ -77,6 +77,7 @@ class THeadlessBackend : public TBackend {
   void Sleep(uint32_t ms) override;
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                   int h) override;
+  void SetIconSizes(const std::vector<TIconPicture>& sizes) override { IconSizes = sizes; }
   void SetBounds(int x, int y, int w, int h) override;
   void Minimize() override;
   void Restore() override;
@@ -86,6 +87,8 @@ class THeadlessBackend : public TBackend {
   void PlayWave(const uint8_t* wav, size_t size) override;
   void StopSound() override {}
   void ShowError(const std::string& message) override { Errors.push_back(message); }
+  // The icon sizes the window was given last.
+  std::vector<TIconPicture> IconSizes;
 
   bool TextInputOn() const { return FTextInput; }
   // Advances the clock to t, running the actions that fall due on the way.

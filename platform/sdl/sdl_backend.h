@@ -244,6 +244,7 @@ class TSdlBackend : public TBackend {
 
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                   int h) override;
+  void SetIconSizes(const std::vector<TIconPicture>& sizes) override;
   void SetBounds(int x, int y, int w, int h) override;
   void Minimize() override;
   void Restore() override;

@@ -34,3 +34,10 @@ bool DecodePictureData(std::span<const uint8_t> data, TSurface& out, std::string
   }
   return true;
 }
+
+// The Windows window takes its icon sizes from the .exe's own icon resource, which the
+// build makes from the same pictures; no icon picture is embedded beside it.
+bool DecodeIconData(std::span<const uint8_t>, TIconPicture&, std::string& why) {
+  why = "icon pictures are in the .exe's icon resource in this build";
+  return false;
+}

@@ -200,6 +200,14 @@ HICON MakeIcon(const uint32_t* px, int w, int h, int size) {
   DeleteObject(mask);
   return icon;
 }
+
+// The image of the .exe's icon resource nearest the size the system asks for; not
+// shared, so CloseWindow destroys it like a made one.
+HICON ExeIcon(HINSTANCE instance, int metricW, int metricH) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                       GetSystemMetrics(metricW), GetSystemMetrics(metricH),
+                                       LR_DEFAULTCOLOR));
+}
 }  // namespace
 
 void PrepareProcess() {
@@ -247,8 +255,12 @@ bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int
     why = "cannot open the window (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  S.BigIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXICON));
-  S.SmallIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXSMICON));
+  // The .exe's own icon holds the face drawn at each size: the big and the small one
+  // are picked from it. A build without it (the tests) makes them from the one picture.
+  S.BigIcon = ExeIcon(instance, SM_CXICON, SM_CYICON);
+  if (!S.BigIcon) S.BigIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXICON));
+  S.SmallIcon = ExeIcon(instance, SM_CXSMICON, SM_CYSMICON);
+  if (!S.SmallIcon) S.SmallIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXSMICON));
   if (S.BigIcon) SendMessageW(S.Window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(S.BigIcon));
   if (S.SmallIcon) SendMessageW(S.Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(S.SmallIcon));
   ShowWindow(S.Window, SW_SHOWNORMAL);

@@ -22,6 +22,8 @@ run --help
 [[ $rc == 0 && -z $err ]] || fail "--help: exit code $rc, stderr: $err"
 [[ $out == "Usage: mrwuzzel [OPTION]..."* ]] || fail "--help shows: $out"
 usage=$out
+run -h
+[[ $rc == 0 && -z $err && $out == "$usage" ]] || fail "-h: exit code $rc, not the usage of --help: $out $err"
 run --version
 [[ $rc == 0 && -z $err && $out == "mrwuzzel (mr. Wuzzel) $version" ]] || fail "--version: exit code $rc, shows: $out $err"
 

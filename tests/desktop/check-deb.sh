@@ -23,10 +23,12 @@ done
 
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq mrwuzzel >/dev/null 2>&1 || true' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null || fail "apt-get install $deb failed"
-[[ $(command -v mrwuzzel) == /usr/bin/mrwuzzel ]] || fail "mrwuzzel is not on the PATH as /usr/bin/mrwuzzel"
-out=$(cd / && env -u DISPLAY mrwuzzel --version) || fail "the installed mrwuzzel --version failed"
+# Debian's place for games, on every user's PATH (root's PATH does not hold it).
+[[ $(PATH=/usr/local/games:/usr/games:/usr/bin:/bin command -v mrwuzzel) == /usr/games/mrwuzzel ]] ||
+  fail "mrwuzzel is not installed as /usr/games/mrwuzzel"
+out=$(cd / && env -u DISPLAY /usr/games/mrwuzzel --version) || fail "the installed mrwuzzel --version failed"
 [[ $out == "mrwuzzel (mr. Wuzzel) $version" ]] || fail "the installed mrwuzzel --version says: $out"
-for f in /usr/share/man/man6/mrwuzzel.6 /usr/share/doc/mrwuzzel/copyright /usr/share/applications/mrwuzzel.desktop \
+for f in /usr/share/man/man6/mrwuzzel.6.gz /usr/share/doc/mrwuzzel/copyright /usr/share/doc/mrwuzzel/changelog.gz /usr/share/applications/mrwuzzel.desktop \
   /usr/share/metainfo/org.example.mrwuzzel.metainfo.xml /usr/share/icons/hicolor/256x256/apps/mrwuzzel.png; do
   dpkg -L mrwuzzel | grep -qx "$f" || fail "the package does not install $f"
 done

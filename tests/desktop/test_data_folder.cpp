@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -141,5 +142,77 @@ TEST(DataFolder, AnUnmakeableFolderIsReportedAndStartUpGoesOn) {
   EXPECT_NE(p.Backend().Errors[0].find((s.Dir / "file/scores").string()), std::string::npos)
       << p.Backend().Errors[0];
   EXPECT_EQ(HighScores[1].Name.View(), "Zappo");
+  EXPECT_TRUE(fs::is_empty(p.Folder()));
+}
+
+// A start in a folder the game may not write: the message says how to keep the scores
+// elsewhere. Only there, and only for a folder that refuses writing: in a folder the
+// user chose, or for a full disk, the hint would not help.
+TEST(DataFolder, AnUnwritableCurrentFolderSaysWhereElseScoresGo) {
+  const std::string hint = "--xdg-data or --data-dir DIR keeps the scores in another folder";
+  struct Case {
+    bool chosenFolder;
+    int code;
+    bool hinted;
+  } cases[] = {
+      {false, EACCES, true}, {false, EROFS, true}, {false, EPERM, true},
+      {false, ENOSPC, false}, {true, EACCES, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + (c.chosenFolder ? " in a chosen folder" : ""));
+    TScratch s;
+    if (c.chosenFolder) SetDataFolder((s.Dir / "scores").string());
+    FileFault = {TFileOp::Create, 1, c.code};
+    TProgram p;
+    FileFault = {};
+    ASSERT_FALSE(p.Backend().Errors.empty());
+    const std::string& message = p.Backend().Errors[0];
+    EXPECT_NE(message.find(IoErrorText(c.code)), std::string::npos) << message;
+    EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << message;
+    EXPECT_EQ(HighScores[1].Name.View(), "Zappo");
+  }
+}
+
+// With --xdg-data and a HOME that does not exist, the data folder is the password
+// database's home's, and the missing HOME is not made.
+TEST(DataFolder, AMissingHomeIsNotMade) {
+  TScratch s;
+  const fs::path home = s.Dir / "no/such/home";
+  const char* oldHome = std::getenv("HOME");
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const std::string keptHome = oldHome ? oldHome : "", keptXdg = oldXdg ? oldXdg : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  std::string folder;
+  std::string error;
+  try {
+    folder = UserDataFolder();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  oldHome ? setenv("HOME", keptHome.c_str(), 1) : unsetenv("HOME");
+  if (oldXdg) setenv("XDG_DATA_HOME", keptXdg.c_str(), 1);
+  if (fs::is_directory(PasswdHome())) {
+    EXPECT_EQ(folder, PasswdHome() + "/.local/share/mrwuzzel") << error;
+  } else {
+    EXPECT_NE(error.find(home.string() + ") does not exist"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(fs::exists(s.Dir / "no")) << "the missing HOME was made";
+  // The path rules alone still take HOME as it is given.
+  EXPECT_EQ(UserDataFolder(nullptr, home.c_str()), (home / ".local/share/mrwuzzel").string());
+}
+
+// No home folder at all: the game starts with the built-in table, says why it keeps no
+// scores, and writes nothing anywhere; a later save says the same.
+TEST(DataFolder, WithoutAnyHomeTheGameStartsAndSaysWhyItKeepsNoScores) {
+  TScratch s;
+  SetDataFolderUnusable("no home folder: for the test");
+  TProgram p;
+  ASSERT_FALSE(p.Backend().Errors.empty());
+  EXPECT_NE(p.Backend().Errors[0].find("no home folder: for the test"), std::string::npos)
+      << p.Backend().Errors[0];
+  EXPECT_EQ(HighScores[1].Name.View(), "Zappo");
+  EXPECT_TRUE(fs::is_empty(p.Folder()));
+  EXPECT_THROW(SaveHighScores(), EInOutError);
   EXPECT_TRUE(fs::is_empty(p.Folder()));
 }

@@ -30,6 +30,8 @@ TEST(Options, GoodForms) {
     std::string dir;
   } cases[] = {
       {{"--help"}, TCommandLine::Help, 0, TCommandLine::CurrentFolder, ""},
+      {{"-h"}, TCommandLine::Help, 0, TCommandLine::CurrentFolder, ""},
+      {{"--scale", "2", "-h"}, TCommandLine::Help, 2, TCommandLine::CurrentFolder, ""},
       {{"--version"}, TCommandLine::Version, 0, TCommandLine::CurrentFolder, ""},
       {{"--version", "--help"}, TCommandLine::Help, 0, TCommandLine::CurrentFolder, ""},
       {{"--scale", "1"}, TCommandLine::Play, 1, TCommandLine::CurrentFolder, ""},
@@ -65,7 +67,9 @@ TEST(Options, BadFormsNameWhatIsWrong) {
     std::string problem;
   } cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-h"}, "unknown option '-h'"},
+      // -h is --help; other short options are not known.
+      {{"-x"}, "unknown option '-x'"},
+      {{"-h=1"}, "unknown option '-h=1'"},
       {{"--scale=2x"}, "option '--scale' takes a whole number from 1 to 4, not '2x'"},
       {{"--scale", "0"}, "option '--scale' takes a whole number from 1 to 4, not '0'"},
       {{"--scale", "5"}, "option '--scale' takes a whole number from 1 to 4, not '5'"},
@@ -93,7 +97,7 @@ TEST(Options, BadFormsNameWhatIsWrong) {
 TEST(Options, Texts) {
   EXPECT_EQ(VersionText(), std::string("mrwuzzel (mr. Wuzzel) ") + PROJECT_VERSION + "\n");
   const std::string usage = UsageText();
-  for (const char* option : {"--scale N", "--data-dir DIR", "--xdg-data", "--help", "--version"})
+  for (const char* option : {"--scale N", "--data-dir DIR", "--xdg-data", "-h, --help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   const std::string error = ErrorText("unknown option '--x'");
   EXPECT_EQ(error, "mrwuzzel: unknown option '--x'\n" + usage);

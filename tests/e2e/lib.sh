@@ -193,6 +193,31 @@ pixel_is() { [[ "$(pixel "$1" "$2")" == "$3" ]]; }
 pixel_is_not() { [[ "$(pixel "$1" "$2")" != "$3" ]]; }
 window_shows_frame() { pixel_is 2 100 ffffff && pixel_is 640 100 808080; }
 
+# The window's icon (_NET_WM_ICON) as numbers, one a line: width, height, then the
+# ARGB pixels, picture after picture. -len: xprop cuts a property after 250000 bytes.
+window_icon() {
+  xprop -len 1000000 -id "$WID" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON |
+    tr -d ',' | tr ' ' '\n' | tail -n +2 | grep .
+}
+# window_icon_sizes: the pictures' sizes, as "16x16 32x32 ...".
+window_icon_sizes() {
+  local v=($(window_icon)) i=0 sizes=()
+  while ((i + 1 < ${#v[@]})); do sizes+=("${v[i]}x${v[i + 1]}"); i=$((i + 2 + v[i] * v[i + 1])); done
+  echo "${sizes[*]}"
+}
+# window_icon_is SIZE...: the icon holds exactly the pictures packaging/icons/mrwuzzel-
+# SIZE.png, in that order, pixel for pixel (straight alpha).
+window_icon_is() {
+  local icons size
+  icons=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../packaging/icons" && pwd)
+  [[ $(window_icon) == "$(for size in "$@"; do
+    echo "$size"
+    echo "$size"
+    "$IM_CONVERT" "$icons/mrwuzzel-$size.png" -depth 8 rgba:- | od -An -v -tu1 -w4 |
+      awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'
+  done)" ]]
+}
+
 # pointer_to SX SY: moves the cursor to a screen point the way a mouse does, by relative
 # motion. An absolute move is a warp, which the X server reports to no one watching raw
 # pointer motion, and SDL's idea of the global cursor would stay where it was.

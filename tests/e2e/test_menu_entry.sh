@@ -21,7 +21,7 @@ run_entry() {
   mkdir -p "$home" "$E2E_DIR/started-here"
   pointer_to 40 40
   (cd "$E2E_DIR/started-here" &&
-    exec env HOME="$home" XDG_DATA_HOME="$xdg" PATH="$prefix/bin:$PATH" \
+    exec env HOME="$home" XDG_DATA_HOME="$xdg" PATH="$prefix/games:$PATH" \
       "${command[@]}" >"$E2E_DIR/game.log" 2>&1) &
   GAME_PID=$!
   wait_for 20 xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' || fail "no window appeared"

@@ -48,6 +48,7 @@ check_program_window() {
   grep -q 'minimum size: 642 by 460' <<<"$hints" &&
     grep -q 'maximum size: 642 by 460' <<<"$hints" || fail "the window can be resized: $hints"
   xprop -id "$WID" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL)' || fail "the window has no icon"
+  [[ -n $GAME_PID ]] && check_icon_sizes
   if [[ -n $WM ]]; then
     # The window manager was told to draw nothing around it, and did not.
     xprop -id "$WID" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x0,' ||
@@ -56,6 +57,13 @@ check_program_window() {
       fail "the window manager framed the window: $(xprop -id "$WID" _NET_FRAME_EXTENTS)"
   fi
   stop_program
+}
+
+# check_icon_sizes: the game's icon holds the face at each size the menu's icons are drawn
+# at, pixel for pixel as in packaging/icons/, in that order.
+check_icon_sizes() {
+  window_icon_is 16 32 48 64 128 256 ||
+    fail "the window's icon is not the six pictures of packaging/icons (it holds: $(window_icon_sizes))"
 }
 
 # pixels_are "X Y RRGGBB"...: window pixels as expected ("pattern" for the probe's own).

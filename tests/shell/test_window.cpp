@@ -118,3 +118,29 @@ TEST(Drag, KeepsTheOffsetBetweenCursorAndWindowAlsoOffScreen) {
     EXPECT_EQ(Form1->Left(), left - 250);  // released: it stays
   }
 }
+
+// The window gets the face drawn at every size a desktop shows, with its alpha: clear
+// corners, an opaque middle and soft edges (not one picture where black is the hole).
+TEST(WindowIcon, TheFaceAtSixSizesWithItsAlpha) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows window takes its sizes from the .exe's own icon (test_wine_start.sh)";
+#endif
+  TProgram p;
+  const std::vector<TIconPicture>& icons = p.Backend().IconSizes;
+  ASSERT_EQ(icons.size(), 6u);
+  const int sizes[] = {16, 32, 48, 64, 128, 256};
+  for (size_t i = 0; i < icons.size(); ++i) {
+    const TIconPicture& icon = icons[i];
+    SCOPED_TRACE(sizes[i]);
+    ASSERT_EQ(icon.Width, sizes[i]);
+    ASSERT_EQ(icon.Height, sizes[i]);
+    ASSERT_EQ(icon.Argb.size(), size_t(sizes[i]) * size_t(sizes[i]));
+    auto alpha = [&](int x, int y) { return icon.Argb[size_t(y) * size_t(icon.Width) + size_t(x)] >> 24; };
+    EXPECT_EQ(alpha(0, 0), 0u);
+    EXPECT_EQ(alpha(icon.Width - 1, icon.Height - 1), 0u);
+    EXPECT_EQ(alpha(icon.Width / 4, icon.Height / 2), 255u);  // the face left of the mouth
+    int soft = 0;
+    for (uint32_t px : icon.Argb) soft += (px >> 24) > 0 && (px >> 24) < 255;
+    EXPECT_GT(soft, 0) << "no pixel between clear and opaque";
+  }
+}

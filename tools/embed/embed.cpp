@@ -1,6 +1,6 @@
 // Turns the asset files into a C++ source file of byte arrays (see platform/resources_data.h).
 //
-// Usage: embed OUT.cpp [TYPE NAME PATH]...   TYPE is PNG, WAVE or STRINGS. A STRINGS file is
+// Usage: embed OUT.cpp [TYPE NAME PATH]...   TYPE is PNG, ICON, WAVE or STRINGS. A STRINGS file is
 // UTF-8 text, one text resource per line, numbered from 1; it is stored as Windows-1252.
 #include <cstdio>
 #include <fstream>

@@ -19,6 +19,9 @@ EOF_SIM
 start_game  # finds the window by its caption "mr. Wuzzel"
 eval "$(window_geometry)"
 [[ $X == 260 && $Y == 152 && $WIDTH == 642 && $HEIGHT == 460 ]] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+# The big and the small icon (32 and 16 pixels under Wine) are the face drawn at those
+# sizes, from the .exe's own icon, not one picture scaled.
+window_icon_is 32 16 || fail "the window's icon is not the 32 and 16 pixel pictures (it holds: $(window_icon_sizes))"
 snap start
 for p in "2 2 ffffff" "300 2 ffffff" "2 300 ffffff" "2 457 ffffff" "640 300 808080" "300 458 808080" "640 3 808080"; do
   set -- $p
