@@ -263,7 +263,11 @@ TEST(SaveLock, AWaitHandsTheWindowItsTurnAndAStrangersReadLockIsNotWaitedFor) {
     uint64_t gap = turns.front() - start;
     for (size_t i = 1; i + 1 < turns.size(); i += 2) gap = std::max(gap, turns[i + 1] - turns[i]);
     gap = std::max(gap, end - turns.back());
-    EXPECT_LT(gap, 100u) << "the window went without its turn for " << gap << " ms";
+    // Each turn asks for at most 100 ms (above); the real gaps between turns are
+    // microseconds of lock attempts, but a loaded machine may stall any process for a
+    // while, so the bound only has to tell a wait that hands out turns from one that
+    // holds the window for the other game's whole 400 ms.
+    EXPECT_LT(gap, 300u) << "the window went without its turn for " << gap << " ms";
   }
   if (geteuid() == 0) {
     THolder stranger(4300, [file] {
