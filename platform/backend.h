@@ -21,6 +21,7 @@ struct TBackendEvent {
     CloseRequest,  // the window system asks the window to close
     Minimized,     // the window was minimised from outside
     Restored,      // the window was brought back from the task bar
+    Moved,         // X, Y: where the window stands on the screen now, whoever moved it
   };
   TKind Kind = None;
   int X = 0, Y = 0;

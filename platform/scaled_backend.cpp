@@ -210,6 +210,16 @@ bool TScaledBackend::PollEvent(TBackendEvent& e) {
       e.X = ToProgram(e.X);
       e.Y = ToProgram(e.Y);
       break;
+    case TBackendEvent::Moved: {
+      // The window stands where the window system put it, which need not be on the
+      // grid of whole program pixels: the map follows it, so the window's program place
+      // turns into exactly that screen place again and the cursor keeps its block.
+      const TPoint p{ToProgram(e.X - FOffset.X), ToProgram(e.Y - FOffset.Y)};
+      FOffset = {e.X - FScale * p.X, e.Y - FScale * p.Y};
+      e.X = p.X;
+      e.Y = p.Y;
+      break;
+    }
     case TBackendEvent::Expose:
     case TBackendEvent::Minimized:
     case TBackendEvent::Restored: FShownValid = false; break;

@@ -4,8 +4,9 @@
 // TScaledBackend sits between the toolkit and a real backend. The toolkit goes on
 // seeing a window of its own size on a screen N times smaller than the real one; the
 // decorator turns window places and sizes into screen pixels, and cursor positions
-// and mouse events back. Screen = N * program + offset, one map fixed when the window
-// opens (the offset moves a window that would stand out of the screen into it), so a
+// and mouse events back. Screen = N * program + offset, one map set when the window
+// opens (the offset moves a window that would stand out of the screen into it) and
+// shifted by less than N when the window system moves the window off the grid, so a
 // drag moves the window by N pixels per program pixel and stays under the cursor.
 #pragma once
 

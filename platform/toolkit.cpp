@@ -352,6 +352,9 @@ bool TApplication::DispatchPending() {
         form->WindowStateChangedByUser(wsNormal);
         form->PaintPending = true;
         break;
+      case TBackendEvent::Moved:
+        form->WindowMovedByUser(e.X, e.Y);
+        break;
       case TBackendEvent::None:
         break;
     }

@@ -195,6 +195,12 @@ class TForm : public TComponent {
   bool PaintPending = false;    // a repaint is due at the next pump
   bool WindowOpen = false;
   void WindowStateChangedByUser(TWindowState s) { FState = s; }
+  // The window system moved the window (the user, the window manager, a snap): the
+  // form's place is where the window is, so hover and drags start from there.
+  void WindowMovedByUser(int left, int top) {
+    FLeft = left;
+    FTop = top;
+  }
 
  private:
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;

@@ -39,6 +39,10 @@ class THeadlessBackend : public TBackend {
   void SetFocus(bool focused);
   // The user brings a minimised window back from the task bar.
   void RestoreFromTaskbar();
+  // The window manager or the user moves the window to the screen place (x, y).
+  void MoveFromOutside(int x, int y);
+  // The screen the window opens on, for ScreenBounds (empty: not known).
+  TRect Monitor;
 
   // What the program did.
   struct TSoundRequest {
@@ -86,6 +90,7 @@ class THeadlessBackend : public TBackend {
   void PlayWave(const uint8_t* wav, size_t size) override;
   void StopSound() override {}
   void ShowError(const std::string& message) override { Errors.push_back(message); }
+  TRect ScreenBounds() override { return Monitor; }
 
   bool TextInputOn() const { return FTextInput; }
   // Advances the clock to t, running the actions that fall due on the way.

@@ -178,6 +178,11 @@ void TSdlBackend::Push(TBackendEvent e) {
   if (!FPending.empty() && FPending.back().Kind == e.Kind &&
       (e.Kind == TBackendEvent::Expose || e.Kind == TBackendEvent::CloseRequest))
     return;
+  // Of moves in a row only the last place counts (an Alt+drag sends a stream of them).
+  if (!FPending.empty() && FPending.back().Kind == TBackendEvent::Moved && e.Kind == TBackendEvent::Moved) {
+    FPending.back() = std::move(e);
+    return;
+  }
   FPending.push_back(std::move(e));
 }
 
@@ -234,8 +239,16 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MOVED:
           FInput.CursorStale();
+          return;
+        case SDL_WINDOWEVENT_MOVED:
+          // From the server's ConfigureNotify: where the window stands on the root, also
+          // inside a window manager's frame. The form's place follows it.
+          FInput.CursorStale();
+          e.Kind = TBackendEvent::Moved;
+          e.X = s.window.data1;
+          e.Y = s.window.data2;
+          Push(std::move(e));
           return;
         default: break;
       }

@@ -142,6 +142,7 @@ class TWin32Backend : public TBackend {
       case winsys::TEvent::Close: e.Kind = TBackendEvent::CloseRequest; break;
       case winsys::TEvent::Minimized: e.Kind = TBackendEvent::Minimized; break;
       case winsys::TEvent::Restored: e.Kind = TBackendEvent::Restored; break;
+      case winsys::TEvent::Moved: e.Kind = TBackendEvent::Moved; break;
     }
     return true;
   }

@@ -119,6 +119,24 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Push(Of(TEvent::Restored));
       }
       return 0;
+    case WM_WINDOWPOSCHANGED: {
+      // Every move, ours or the system's (a snap, a move by keyboard, another monitor):
+      // the form's place follows the window's. A minimised window is parked far off
+      // the screen, which is no place of the form's.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (!(pos->flags & SWP_NOMOVE) && !IsIconic(hwnd)) {
+        TEvent e;
+        e.Kind = TEvent::Moved;
+        e.X = pos->x;
+        e.Y = pos->y;
+        std::deque<TEvent>& q = S.Out ? *S.Out : S.Early;
+        if (!q.empty() && q.back().Kind == TEvent::Moved)
+          q.back() = e;
+        else
+          Push(std::move(e));
+      }
+      return DefWindowProcW(hwnd, msg, wp, lp);  // which sends WM_SIZE and WM_MOVE
+    }
     case WM_LBUTTONDOWN: Mouse(TEvent::MouseDown, 0, lp); return 0;
     case WM_RBUTTONDOWN: Mouse(TEvent::MouseDown, 1, lp); return 0;
     case WM_MBUTTONDOWN: Mouse(TEvent::MouseDown, 2, lp); return 0;

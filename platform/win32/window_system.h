@@ -11,9 +11,9 @@
 namespace winsys {
 
 struct TEvent {
-  enum TKind { MouseDown, MouseUp, Typed, Backspace, Expose, Close, Minimized, Restored };
+  enum TKind { MouseDown, MouseUp, Typed, Backspace, Expose, Close, Minimized, Restored, Moved };
   TKind Kind = Expose;
-  int X = 0, Y = 0;
+  int X = 0, Y = 0;  // Moved: the window's place on the screen
   int Button = 0;    // 0 left, 1 right, 2 middle
   std::string Text;  // UTF-8
 };

@@ -409,3 +409,32 @@ TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
 }
 
 }  // namespace
+
+TEST(ScaledBackend, AMoveOffTheGridShiftsTheMapSoTheWindowStaysWhereItWasPut) {
+  auto inner = std::make_unique<THeadlessBackend>(1000, 1);
+  THeadlessBackend& b = *inner;
+  TScaledBackend s(std::move(inner), 3, true);
+  s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  TBackendEvent e;
+  while (s.PollEvent(e)) {}
+  b.MoveFromOutside(1001, -5);
+  ASSERT_TRUE(s.PollEvent(e));
+  EXPECT_EQ(e.Kind, TBackendEvent::Moved);
+  EXPECT_EQ(e.X, 333);  // floor(1001 / 3)
+  EXPECT_EQ(e.Y, -2);   // floor(-5 / 3)
+  // The program's place turns into the very screen place, and one program pixel on is
+  // three screen pixels on.
+  s.SetBounds(333, -2, 642, 460);
+  EXPECT_EQ(b.WindowX(), 1001);
+  EXPECT_EQ(b.WindowY(), -5);
+  s.SetBounds(334, -1, 642, 460);
+  EXPECT_EQ(b.WindowX(), 1004);
+  EXPECT_EQ(b.WindowY(), -2);
+  // The cursor keeps its block: the window's top-left screen pixel is its (0, 0).
+  b.SetCursorScreen(1004, -2);
+  EXPECT_EQ(s.CursorPos().X, 334);
+  EXPECT_EQ(s.CursorPos().Y, -1);
+  b.SetCursorScreen(1003, -3);
+  EXPECT_EQ(s.CursorPos().X, 333);
+  EXPECT_EQ(s.CursorPos().Y, -2);
+}

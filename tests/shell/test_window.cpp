@@ -1,6 +1,7 @@
 // The boss key, hiding and restoring, dragging the window by its title bar.
 #include <gtest/gtest.h>
 
+#include "presentation/menu_panel.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -117,4 +118,70 @@ TEST(Drag, KeepsTheOffsetBetweenCursorAndWindowAlsoOffScreen) {
     p.RunFor(30);
     EXPECT_EQ(Form1->Left(), left - 250);  // released: it stays
   }
+}
+
+// The window manager (an Alt+drag, a snap, a place of its own at the start) moves the
+// window: the form stands where the window stands, in program pixels, and hover, clicks
+// and the title-bar drag work there; the drag starts from that place, not the old one.
+TEST(MovedFromOutside, HoverClicksAndTheDragWorkWhereTheWindowIsNow) {
+  struct Case {
+    int scale, screenX, screenY, left, top;
+  } cases[] = {{1, 700, 400, 700, 400}, {1, -30, 5, -30, 5}, {2, 701, 401, 350, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    TBootOptions o;
+    o.Scale = c.scale;
+    TProgram p(o);
+    p.RunFor(100);
+    p.Backend().MoveFromOutside(c.screenX, c.screenY);
+    p.RunFor(30);
+    EXPECT_EQ(Form1->Left(), c.left);
+    EXPECT_EQ(Form1->Top(), c.top);
+    EXPECT_EQ(p.Backend().WindowX(), c.screenX);  // nothing moved it back
+
+    const THotspot& stud = Hotspots[4];
+    p.MoveCursor(stud.X + 5, stud.Y + 5);
+    p.RunFor(30);
+    EXPECT_EQ(Game.HoverItem, 4);
+    p.ClickItem(4);  // "neues Spiel"
+    EXPECT_TRUE(p.RunUntilTrue([] { return Game.Running; }, 10000));
+
+    // The title bar dragged by 40, 20 screen pixels per program pixel.
+    p.MoveCursor(100, 10);
+    p.RunFor(30);
+    p.Backend().MouseDown();
+    p.RunFor(30);
+    ASSERT_TRUE(Game.Dragging);
+    p.MoveCursor(140, 30);
+    p.RunFor(30);
+    EXPECT_EQ(Form1->Left(), c.left + 40);
+    EXPECT_EQ(Form1->Top(), c.top + 20);
+    EXPECT_EQ(p.Backend().WindowX(), c.screenX + 40 * c.scale);
+    EXPECT_EQ(p.Backend().WindowY(), c.screenY + 20 * c.scale);
+    p.Backend().MouseUp();
+    p.RunFor(30);
+    EXPECT_FALSE(Game.Dragging);
+  }
+}
+
+// F12 and the hide button after such a move: the window comes back where it was moved to.
+TEST(MovedFromOutside, HideAndRestoreKeepThePlace) {
+  TProgram p;
+  StartPlaying();
+  p.Backend().MoveFromOutside(500, 300);
+  p.RunFor(30);
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  ASSERT_TRUE(Game.Hidden);
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_EQ(p.Backend().WindowX(), 500);
+  EXPECT_EQ(p.Backend().WindowY(), 300);
+  HideWindow(hmMinimise);
+  p.Backend().RestoreFromTaskbar();
+  p.RunFor(100);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_EQ(Form1->Left(), 500);
+  EXPECT_EQ(p.Backend().WindowX(), 500);
 }
