@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,8 @@ bool PrepareDescriptorLimit() {
   std::fprintf(stderr, "%s\n", line.c_str());
   return false;
 }
+
+bool StartedFromTerminal() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 
 void AvoidSessionBusLaunch() {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;

@@ -147,7 +147,9 @@ class TTimer : public TComponent {
 enum TWindowState { wsNormal, wsMinimized };
 
 // The one window. Left, top, width and height apply at once. Height 0 collapses the
-// window: nothing shows, it keeps its place (on X11 it is unmapped).
+// window: nothing shows, it keeps its place (on X11 it is unmapped). Fullscreen (F11 or
+// Alt+Enter in the window, the backend's SetFullscreen) the place stays as it was:
+// setting left and top changes nothing until the window is back.
 class TForm : public TComponent {
  public:
   explicit TForm(std::string name);
@@ -209,6 +211,7 @@ class TForm : public TComponent {
   TCanvas FCanvas{&FSurface};
   std::vector<std::unique_ptr<TComponent>> FComponents;
   void ApplyBounds();
+  bool PlaceFixed() const;
 };
 
 // The application: owns the backend, creates the main form, runs the event loop.

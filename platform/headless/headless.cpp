@@ -147,6 +147,12 @@ void THeadlessBackend::MoveFromOutside(int x, int y) {
   Push(e);
 }
 
+void THeadlessBackend::PressFullscreenKey() {
+  TBackendEvent e;
+  e.Kind = TBackendEvent::ToggleFullscreen;
+  Push(e);
+}
+
 void THeadlessBackend::OpenWindow(const std::string&, const TSurface&, int x, int y, int w,
                                   int h) {
   FOpen = true;

@@ -41,6 +41,8 @@ class THeadlessBackend : public TBackend {
   void RestoreFromTaskbar();
   // The window manager or the user moves the window to the screen place (x, y).
   void MoveFromOutside(int x, int y);
+  // F11 (or Alt+Enter) pressed in the window.
+  void PressFullscreenKey();
   // The screen the window opens on, for ScreenBounds (empty: not known).
   TRect Monitor;
 

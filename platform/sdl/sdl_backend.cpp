@@ -225,7 +225,13 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       e.Text = s.text.text;
       break;
     case SDL_KEYDOWN:
-      // Backspace comes only as a key; every other key is polled, never taken here.
+      // The desktop's fullscreen keys, only as keys of our window. Backspace comes only
+      // as a key; every other key is polled, never taken here.
+      if (!s.key.repeat && (s.key.keysym.sym == SDLK_F11 ||
+                            (s.key.keysym.sym == SDLK_RETURN && (s.key.keysym.mod & KMOD_ALT)))) {
+        e.Kind = TBackendEvent::ToggleFullscreen;
+        break;
+      }
       if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return;
       e.Kind = TBackendEvent::Backspace;
       break;
@@ -458,6 +464,8 @@ std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options) {
   auto sdl = std::make_unique<TSdlBackend>();
   bool asked = options.Scale > 0;
   int scale = asked ? options.Scale : sdl->DesktopScale();
-  if (scale <= 1) return sdl;
-  return std::make_unique<TScaledBackend>(std::move(sdl), scale, asked);
+  // Also at scale 1: it places the window on the screen and makes fullscreen.
+  auto scaled = std::make_unique<TScaledBackend>(std::move(sdl), std::max(scale, 1), asked);
+  scaled->StartFullscreen(options.Fullscreen);
+  return scaled;
 }

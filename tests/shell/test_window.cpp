@@ -185,3 +185,75 @@ TEST(MovedFromOutside, HideAndRestoreKeepThePlace) {
   EXPECT_EQ(Form1->Left(), 500);
   EXPECT_EQ(p.Backend().WindowX(), 500);
 }
+
+// F11 in the window: fullscreen on 1920 x 1080 at scale 2, centred; a click on the
+// doubled "neues Spiel" starts a game; the title-bar drag moves nothing; F12 hides and
+// brings back the fullscreen window; F11 again brings the window back to its place.
+TEST(Fullscreen, PlaysCentredAtScale2AndComesBackToTheWindowsPlace) {
+  TBootOptions o;
+  o.Monitor = {0, 0, 1920, 1080};
+  TProgram p(o);
+  THeadlessBackend& b = p.Backend();
+  p.RunFor(100);
+  b.PressFullscreenKey();
+  p.RunFor(50);
+  ASSERT_EQ(b.WindowW(), 1920);
+  ASSERT_EQ(b.WindowH(), 1080);
+  EXPECT_EQ(Form1->Left(), 260);
+  EXPECT_EQ(Form1->Width(), 642);
+  const int mx = 318, my = 80;  // where the form's pixel (0, 0) is
+  // The form's frame pixel (2, 100), white, as a 2 x 2 block; black around the form.
+  EXPECT_EQ(b.Screen().Pixel(mx + 4, my + 200), 0xFFFFFFu);
+  EXPECT_EQ(b.Screen().Pixel(mx + 5, my + 201), 0xFFFFFFu);
+  EXPECT_EQ(b.Screen().Pixel(mx - 1, my + 200), 0u);
+
+  auto press = [&](int x, int y) {
+    b.SetCursorScreen(mx + 2 * x, my + 2 * y);
+    p.RunFor(30);
+    b.MouseDown();
+    p.RunFor(30);
+  };
+  const THotspot& stud = Hotspots[4];
+  press(stud.X + stud.W / 2, stud.Y + stud.H / 2);  // "neues Spiel"
+  b.MouseUp();
+  EXPECT_TRUE(p.RunUntilTrue([] { return Game.Running; }, 10000));
+
+  press(100, 10);  // the title bar
+  b.SetCursorScreen(mx + 400, my + 300);
+  p.RunFor(60);
+  b.MouseUp();
+  p.RunFor(30);
+  EXPECT_EQ(Form1->Left(), 260);
+  EXPECT_EQ(Form1->Top(), 152);
+  EXPECT_EQ(b.WindowX(), 0);
+  EXPECT_EQ(b.WindowY(), 0);
+
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  ASSERT_TRUE(Game.Hidden);
+  EXPECT_FALSE(b.Mapped());
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_TRUE(b.Mapped());
+  EXPECT_EQ(b.WindowH(), 1080);
+  EXPECT_EQ(b.Screen().Pixel(mx + 4, (1080 - 928) / 2 + 200), 0xFFFFFFu);  // centred at 464
+
+  b.PressFullscreenKey();
+  p.RunFor(50);
+  EXPECT_EQ(b.WindowX(), 260);
+  EXPECT_EQ(b.WindowY(), 152);
+  EXPECT_EQ(b.WindowW(), 642);
+  EXPECT_EQ(b.WindowH(), 464);
+  EXPECT_EQ(b.Screen().Pixel(2, 100), 0xFFFFFFu);
+  // The drag works again.
+  p.MoveCursor(100, 10);
+  p.RunFor(30);
+  b.MouseDown();
+  p.RunFor(30);
+  p.MoveCursor(130, 20);
+  p.RunFor(30);
+  b.MouseUp();
+  EXPECT_EQ(b.WindowX(), 290);
+  EXPECT_EQ(b.WindowY(), 162);
+}
