@@ -67,7 +67,9 @@ class TScaledBackend : public TBackend {
   TPoint CursorPos() override;
 
   bool PollEvent(TBackendEvent& e) override;
-  void WaitEvent(uint64_t deadline) override { FInner->WaitEvent(deadline); }
+  void WaitEvent(uint64_t deadline) override {
+    if (FQueued.empty()) FInner->WaitEvent(deadline);
+  }
   void Sleep(uint32_t ms) override { FInner->Sleep(ms); }
 
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
@@ -100,7 +102,9 @@ class TScaledBackend : public TBackend {
   bool GamepadAttached() override { return FInner->GamepadAttached(); }
   bool TickSkippingAllowed() override { return FInner->TickSkippingAllowed(); }
   uint64_t InputSerial() override { return FInner->InputSerial(); }
-  void WaitInput(uint64_t deadline, uint64_t serial) override { FInner->WaitInput(deadline, serial); }
+  void WaitInput(uint64_t deadline, uint64_t serial) override {
+    if (FQueued.empty()) FInner->WaitInput(deadline, serial);
+  }
 
  private:
   std::unique_ptr<TBackend> FInner;
