@@ -350,15 +350,16 @@ TRect TScaledBackend::ScreenBounds() {
 void TScaledBackend::Present(const TSurface& form, const TRect& r) {
   TRect c = IntersectRect(r, {0, 0, form.Width, form.Height});
   if (c.Empty() || form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return;
+  if (FFull) {
+    // Also at scale 1: the form stands centred in the larger window.
+    if (!FCollapsed) PresentFullscreen(form, c);
+    return;
+  }
   if (FScale == 1) {
     FInner->Present(form, c);
     return;
   }
   if (FCollapsed) return;
-  if (FFull) {
-    PresentFullscreen(form, c);
-    return;
-  }
   // A backend that scales by itself keeps track of what the window shows.
   if (FInner->PresentScaling(form, c, FScale)) {
     FShownValid = false;

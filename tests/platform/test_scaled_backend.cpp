@@ -579,6 +579,16 @@ TEST(ScaledBackend, FullscreenShowsTheFormCentredAtTheLargestScaleAndComesBack) 
   EXPECT_EQ(b.WindowH(), 464);
   b.SetCursorScreen(300, 200);
   EXPECT_EQ(s.CursorPos().X, 300);
+  // A monitor where only scale 1 fits: the form centred all the same.
+  auto small = std::make_unique<TScreenBackend>(TRect{0, 0, 1024, 768});
+  TScreenBackend& sb = *small;
+  TScaledBackend one(std::move(small), 1, false);
+  one.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  ASSERT_TRUE(one.SetFullscreen(true));
+  EXPECT_EQ(one.Scale(), 1);
+  one.Present(form, {0, 0, 642, 460});
+  EXPECT_EQ(sb.Screen().Pixel((1024 - 642) / 2, (768 - 460) / 2), form.Pixel(0, 0));
+  EXPECT_EQ(sb.Screen().Pixel(0, 0), 0u);
   // No monitor known: no fullscreen.
   TScaledBackend none(std::make_unique<THeadlessBackend>(1000, 1), 1, false);
   none.OpenWindow("t", TSurface(), 260, 152, 642, 460);
