@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fullscreen on a 1920 x 1080 screen of its own: F11 in the window covers the screen and
 # shows the game at scale 2, centred on black, every pixel a 2 x 2 block; a click on the
-# doubled "neues Spiel" starts a game; the title-bar drag moves nothing; F11 again brings
-# the window back to its place at scale 1. Started with --fullscreen, Alt+Enter leaves.
+# doubled "neues Spiel" starts a game; the title-bar drag moves nothing; F12 hides it and
+# brings it back fullscreen; F11 again brings the window back to its place at scale 1. Started with --fullscreen, Alt+Enter leaves.
 # FULLSCREEN_HERE=1 runs it on the screen of DISPLAY instead (the Windows build under
 # Wine: tests/win/e2e/test_wine_fullscreen.sh), at the scale that screen allows.
 BUILD=$1
@@ -77,10 +77,22 @@ button_up
 real_is "0 0 $SW $SH" || fail "the title-bar drag moved the fullscreen window: $(real_geometry | tr '\n' ' ')"
 window_shows_frame || fail "after the drag the game is not where it was"
 
+# F12 hides the fullscreen window and brings it back fullscreen (464 high, centred anew).
+real_height() { real_geometry | sed -n 's/^HEIGHT=//p'; }
+focus_game
+hold F12 0.2
+wait_for 5 eval 'window_unmapped || (($(real_height) <= 1))' || fail "F12 did not hide the fullscreen window"
+sleep 0.3
+hold F12 0.2
+wait_for 5 eval 'window_mapped && real_is "0 0 $SW $SH"' || fail "F12 did not bring the fullscreen window back: $(real_geometry | tr '\n' ' ')"
+MY=$(((SH - 464 * N) / 2))
+wait_for 5 window_shows_frame || fail "back from F12, the game is not shown at scale $N at ($MX, $MY)"
+MY=$(((SH - 460 * N) / 2))
+
 focus_game
 xdotool key F11
 leave_full
-wait_for 5 real_is "260 152 642 460" || fail "F11 did not bring the window back: $(real_geometry | tr '\n' ' ')"
+wait_for 5 real_is "260 152 642 464" || fail "F11 did not bring the window back: $(real_geometry | tr '\n' ' ')"
 wait_shows 5 back eval 'window_shows_frame && level1_shown' || fail "back in the window, the game is not shown"
 shot window-again
 stop_game
