@@ -21,6 +21,8 @@ struct TBackendEvent {
     CloseRequest,  // the window system asks the window to close
     Minimized,     // the window was minimised from outside
     Restored,      // the window was brought back from the task bar
+    Moved,         // X, Y: where the window stands on the screen now, whoever moved it
+    ToggleFullscreen,  // the user pressed F11 or Alt+Enter in the window
   };
   TKind Kind = None;
   int X = 0, Y = 0;
@@ -83,6 +85,15 @@ class TBackend {
 
   // The screen the window opens on, in screen pixels; empty when not known.
   virtual TRect ScreenBounds() { return {}; }
+  // The monitor that holds the screen point p (the first one where none does): its
+  // work area (without the desktop's panels) or all of it; empty when not known.
+  virtual TRect MonitorAt(TPoint /*p*/, bool /*workArea*/) { return ScreenBounds(); }
+  // Fullscreen: the window covers its monitor and shows the form centred on black at
+  // the largest whole scale that fits; leaving it brings back the window's place and
+  // scale. While it lasts the window has no place of its own to move to. False: this
+  // backend cannot (or the form would not fit at all).
+  virtual bool SetFullscreen(bool /*on*/) { return false; }
+  virtual bool Fullscreen() { return false; }
   // How many screen pixels the desktop wants for one pixel of a program that does
   // not scale itself (1 when it does not say).
   virtual int DesktopScale() { return 1; }

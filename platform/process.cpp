@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,8 @@ bool PrepareDescriptorLimit() {
 }
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
+bool StartedFromTerminal() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 
 void AvoidSessionBusLaunch() {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;

@@ -23,6 +23,10 @@ void IgnoreBrokenPipes();
 // so that nothing is launched. Call before SDL is initialised.
 void AvoidSessionBusLaunch();
 
+// The program was started from a terminal (standard input and error both are one): a
+// line on stderr is then seen; otherwise (a menu entry, a file manager) it may not be.
+bool StartedFromTerminal();
+
 // One line on stderr for an exception that escaped everything ("out of memory" for a
 // failed allocation), and the exit code for it (non-zero).
 int ReportEscapedException(std::exception_ptr e) noexcept;

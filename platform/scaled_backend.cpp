@@ -1,6 +1,7 @@
 // Integer scaling of the window: coordinates both ways and the scaled pixels.
 #include "platform/scaled_backend.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +186,18 @@ TPoint PlaceOnScreen(TPoint p, int w, int h, const TRect& screen) {
   return p;
 }
 
+TPoint OpeningPlace(TPoint design, int w, int h, int scale, const TRect& work) {
+  const TPoint want{scale * design.X, scale * design.Y};
+  if (work.Empty()) return want;
+  const bool fits = want.X >= work.X && want.Y >= work.Y && want.X + scale * w <= work.X + work.W &&
+                    want.Y + scale * h <= work.Y + work.H;
+  if (fits) return want;
+  if (scale == 1) return PlaceOnScreen(want, w, h, work);
+  // Centred; its top-left corner wins where it is larger than the work area.
+  return PlaceOnScreen({work.X + (work.W - scale * w) / 2, work.Y + (work.H - scale * h) / 2},
+                       scale * w, scale * h, work);
+}
+
 void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, size_t dstPitch) {
   for (int y = r.Y; y < r.Y + r.H; ++y) {
     WidenRow(src.Row(y) + r.X, r.W, scale, dst + size_t(scale) * (size_t(y) * dstPitch + size_t(r.X)),
@@ -193,7 +206,9 @@ void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, 
 }
 
 TScaledBackend::TScaledBackend(std::unique_ptr<TBackend> inner, int scale, bool explicitScale)
-    : FInner(std::move(inner)), FScale(std::clamp(scale, 1, MaxScale)), FExplicit(explicitScale) {}
+    : FInner(std::move(inner)), FScale(std::clamp(scale, 1, MaxScale)), FExplicit(explicitScale) {
+  ScaleNoticeInBox = !StartedFromTerminal();
+}
 
 int TScaledBackend::ToProgram(int v) const { return FloorDiv(v, FScale); }
 
@@ -203,13 +218,31 @@ TPoint TScaledBackend::CursorPos() {
 }
 
 bool TScaledBackend::PollEvent(TBackendEvent& e) {
+  if (!FQueued.empty()) {
+    e = std::move(FQueued.front());
+    FQueued.pop_front();
+    return true;
+  }
   if (!FInner->PollEvent(e)) return false;
   switch (e.Kind) {
     case TBackendEvent::MouseDown:
     case TBackendEvent::MouseUp:
-      e.X = ToProgram(e.X);
-      e.Y = ToProgram(e.Y);
+      e.X = ToProgram(e.X - FMargin.X);
+      e.Y = ToProgram(e.Y - FMargin.Y);
       break;
+    case TBackendEvent::Moved: {
+      // Fullscreen, the window stands where it must; the form keeps its place for the
+      // way back. A move reported late, from before the change, is no move either.
+      if (FFull) return PollEvent(e);
+      // The window stands where the window system put it, which need not be on the
+      // grid of whole program pixels: the map follows it, so the window's program place
+      // turns into exactly that screen place again and the cursor keeps its block.
+      const TPoint p{ToProgram(e.X - FOffset.X), ToProgram(e.Y - FOffset.Y)};
+      FOffset = {e.X - FScale * p.X, e.Y - FScale * p.Y};
+      e.X = FForm.X = p.X;
+      e.Y = FForm.Y = p.Y;
+      break;
+    }
     case TBackendEvent::Expose:
     case TBackendEvent::Minimized:
     case TBackendEvent::Restored: FShownValid = false; break;
@@ -220,27 +253,91 @@ bool TScaledBackend::PollEvent(TBackendEvent& e) {
 
 void TScaledBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y,
                                 int w, int h) {
-  TRect screen = FInner->ScreenBounds();
-  int fitting = FittingScale(FScale, w, std::max(h, 1), screen);
-  if (fitting < FScale && FExplicit)
-    std::fprintf(stderr, "%s\n",
-                 TrFormat("mrwuzzel: scale {1} does not fit the {2} x {3} screen; using scale {4}",
-                          {std::to_string(FScale), std::to_string(screen.W),
-                           std::to_string(screen.H), std::to_string(fitting)})
-                     .c_str());
+  // The monitor that holds the design's place, without the desktop's panels.
+  const TRect work = FInner->MonitorAt({x, y}, true);
+  const int fitting = FittingScale(FScale, w, std::max(h, 1), work);
+  if (fitting < FScale && FExplicit) {
+    const std::string notice =
+        TrFormat("scale {1} does not fit the {2} x {3} screen; using scale {4}",
+                 {std::to_string(FScale), std::to_string(work.W), std::to_string(work.H),
+                  std::to_string(fitting)});
+    std::fprintf(stderr, "mrwuzzel: %s\n", notice.c_str());
+    // Started from a menu, nobody reads stderr: the box comes over the window and the
+    // game goes on under it.
+    if (ScaleNoticeInBox && !FStartFull) FInner->ShowError(notice);
+  }
   FScale = fitting;
-  TPoint want{FScale * x, FScale * y};
-  TPoint got = PlaceOnScreen(want, FScale * w, FScale * std::max(h, 1), screen);
-  FOffset = {got.X - want.X, got.Y - want.Y};
+  // The design's place where the whole window fits there; else just inside the work
+  // area, a scaled window centred on it. The form's place is where the window opens.
+  const TPoint got = OpeningPlace({x, y}, w, std::max(h, 1), FScale, work);
+  const TPoint p{FloorDiv(got.X, FScale), FloorDiv(got.Y, FScale)};
+  FOffset = {got.X - FScale * p.X, got.Y - FScale * p.Y};
+  FMargin = {};
+  FFull = false;
+  FForm = {p.X, p.Y, w, h};
+  FQueued.clear();
+  if (p.X != x || p.Y != y) {
+    TBackendEvent moved;
+    moved.Kind = TBackendEvent::Moved;
+    moved.X = p.X;
+    moved.Y = p.Y;
+    FQueued.push_back(moved);
+  }
   FShownValid = false;
   FCollapsed = h <= 0;
-  FInner->OpenWindow(caption, icon, ToScreenX(x), ToScreenY(y), FScale * w, h > 0 ? FScale * h : h);
+  FInner->OpenWindow(caption, icon, got.X, got.Y, FScale * w, h > 0 ? FScale * h : h);
+  if (FStartFull) SetFullscreen(true);
 }
 
 void TScaledBackend::SetBounds(int x, int y, int w, int h) {
-  if (h <= 0 || w != FShown.Width || h != FShown.Height) FShownValid = false;
+  if (h <= 0 || w != FShown.Width || h != FShown.Height || (h > 0) == FCollapsed) FShownValid = false;
   FCollapsed = h <= 0;
+  FForm = {x, y, w, h};
+  if (FFull) {
+    LayOutFullscreen();
+    FInner->SetBounds(FMonitor.X, FMonitor.Y, FMonitor.W, h > 0 ? FMonitor.H : 0);
+    return;
+  }
   FInner->SetBounds(ToScreenX(x), ToScreenY(y), FScale * w, h > 0 ? FScale * h : h);
+}
+
+void TScaledBackend::LayOutFullscreen() {
+  const int w = std::max(FForm.W, 1);
+  if (FForm.H > 0) FFullHeight = FForm.H;  // collapsed, it keeps the layout it had
+  const int h = std::max(FFullHeight, 1);
+  FScale = std::max(1, std::min(FMonitor.W / w, FMonitor.H / h));
+  FMargin = {(FMonitor.W - FScale * w) / 2, (FMonitor.H - FScale * h) / 2};
+  FOffset = {FMonitor.X + FMargin.X - FScale * FForm.X, FMonitor.Y + FMargin.Y - FScale * FForm.Y};
+}
+
+bool TScaledBackend::SetFullscreen(bool on) {
+  if (on == FFull) return true;
+  if (on) {
+    // The monitor the window stands on most: the one that holds its centre.
+    const int h = std::max(FForm.H, 1);
+    const TPoint centre{ToScreenX(FForm.X) + FScale * FForm.W / 2, ToScreenY(FForm.Y) + FScale * h / 2};
+    const TRect m = FInner->MonitorAt(centre, false);
+    if (m.Empty() || m.W < FForm.W || m.H < h) return false;
+    FWindowScale = FScale;
+    FWindowOffset = FOffset;
+    FMonitor = m;
+    FFull = true;
+    FFullHeight = h;
+    LayOutFullscreen();
+    FInner->SetBounds(m.X, m.Y, m.W, FCollapsed ? 0 : m.H);
+  } else {
+    FFull = false;
+    FScale = FWindowScale;
+    FOffset = FWindowOffset;
+    FMargin = {};
+    FInner->SetBounds(ToScreenX(FForm.X), ToScreenY(FForm.Y), FScale * FForm.W,
+                      FForm.H > 0 ? FScale * FForm.H : FForm.H);
+  }
+  FShownValid = false;
+  TBackendEvent expose;
+  expose.Kind = TBackendEvent::Expose;
+  FQueued.push_back(expose);
+  return true;
 }
 
 TRect TScaledBackend::ScreenBounds() {
@@ -253,6 +350,11 @@ TRect TScaledBackend::ScreenBounds() {
 void TScaledBackend::Present(const TSurface& form, const TRect& r) {
   TRect c = IntersectRect(r, {0, 0, form.Width, form.Height});
   if (c.Empty() || form.Pixels.size() < size_t(form.Width) * size_t(form.Height)) return;
+  if (FFull) {
+    // Also at scale 1: the form stands centred in the larger window.
+    if (!FCollapsed) PresentFullscreen(form, c);
+    return;
+  }
   if (FScale == 1) {
     FInner->Present(form, c);
     return;
@@ -291,4 +393,30 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
     FScaled.MarkDirty(scaled);
     FInner->Present(FScaled, scaled);
   }
+}
+
+void TScaledBackend::PresentFullscreen(const TSurface& form, const TRect& c) {
+  const int W = FMonitor.W, H = FMonitor.H;
+  // The form must lie inside the window: right after a change of size the two may
+  // briefly disagree.
+  const TRect inside{0, 0, std::min(form.Width, (W - FMargin.X) / FScale),
+                     std::min(form.Height, (H - FMargin.Y) / FScale)};
+  const TRect fits = IntersectRect(c, inside);
+  const bool all = !FShownValid || FScaled.Width != W || FScaled.Height != H;
+  if (FScaled.Width != W || FScaled.Height != H) FScaled.SetSize(W, H);
+  uint32_t* origin = FScaled.Pixels.data() + size_t(FMargin.Y) * size_t(W) + size_t(FMargin.X);
+  if (all) {
+    // Black around the form, and all of the form.
+    std::fill(FScaled.Pixels.begin(), FScaled.Pixels.end(), 0u);
+    if (!inside.Empty()) ScalePixels(form, inside, FScale, origin, size_t(W));
+    FScaled.MarkDirty({0, 0, W, H});
+    FInner->Present(FScaled, {0, 0, W, H});
+    FShownValid = true;
+    return;
+  }
+  if (fits.Empty()) return;
+  ScalePixels(form, fits, FScale, origin, size_t(W));
+  const TRect part{FMargin.X + FScale * fits.X, FMargin.Y + FScale * fits.Y, FScale * fits.W, FScale * fits.H};
+  FScaled.MarkDirty(part);
+  FInner->Present(FScaled, part);
 }

@@ -4,13 +4,15 @@
 // TScaledBackend sits between the toolkit and a real backend. The toolkit goes on
 // seeing a window of its own size on a screen N times smaller than the real one; the
 // decorator turns window places and sizes into screen pixels, and cursor positions
-// and mouse events back. Screen = N * program + offset, one map fixed when the window
-// opens (the offset moves a window that would stand out of the screen into it), so a
+// and mouse events back. Screen = N * program + offset, one map set when the window
+// opens (the offset moves a window that would stand out of the screen into it) and
+// shifted by less than N when the window system moves the window off the grid, so a
 // drag moves the window by N pixels per program pixel and stays under the cursor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@ int FittingScale(int asked, int w, int h, const TRect& screen);
 // (its top-left corner wins where it is larger than the screen).
 TPoint PlaceOnScreen(TPoint p, int w, int h, const TRect& screen);
 
+// Where a w x h window whose design place is design opens at scale, in screen pixels:
+// scale times the design's place where the whole window fits in the work area there;
+// else, at scale 1, moved just enough to lie inside it, and scaled, centred on it (its
+// top-left corner wins where it is larger). The design's place when work is empty.
+TPoint OpeningPlace(TPoint design, int w, int h, int scale, const TRect& work);
+
 // The parts of r where form differs from shown, as a few rectangles (rows that changed,
 // bands of them merged across short gaps, each as wide as its changes), appended to
 // parts; shown takes on form's pixels there.
@@ -42,9 +50,13 @@ void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, 
 
 class TScaledBackend : public TBackend {
  public:
-  // scale: 2..4, as asked; OpenWindow takes it down to what fits on the screen.
-  // explicitScale: the user asked for it (a reduction is then worth a line on stderr).
+  // scale: 1..4, as asked; OpenWindow takes it down to what fits on the screen.
+  // explicitScale: the user asked for it (a reduction is then worth a line on stderr,
+  // and a message box where ScaleNoticeInBox: not started from a terminal).
   TScaledBackend(std::unique_ptr<TBackend> inner, int scale, bool explicitScale);
+  bool ScaleNoticeInBox = false;
+  // The window opens fullscreen (--fullscreen).
+  void StartFullscreen(bool on) { FStartFull = on; }
 
   int Scale() const { return FScale; }
   TBackend& Inner() { return *FInner; }
@@ -55,7 +67,9 @@ class TScaledBackend : public TBackend {
   TPoint CursorPos() override;
 
   bool PollEvent(TBackendEvent& e) override;
-  void WaitEvent(uint64_t deadline) override { FInner->WaitEvent(deadline); }
+  void WaitEvent(uint64_t deadline) override {
+    if (FQueued.empty()) FInner->WaitEvent(deadline);
+  }
   void Sleep(uint32_t ms) override { FInner->Sleep(ms); }
 
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
@@ -76,6 +90,9 @@ class TScaledBackend : public TBackend {
   void ShowError(const std::string& message) override { FInner->ShowError(message); }
 
   TRect ScreenBounds() override;
+  TRect MonitorAt(TPoint p, bool workArea) override { return FInner->MonitorAt(p, workArea); }
+  bool SetFullscreen(bool on) override;
+  bool Fullscreen() override { return FFull; }
   int DesktopScale() override { return FInner->DesktopScale(); }
   bool PresentScaling(const TSurface& form, const TRect& r, int scale) override {
     return FInner->PresentScaling(form, r, scale * FScale);
@@ -86,7 +103,9 @@ class TScaledBackend : public TBackend {
   bool GamepadAttached() override { return FInner->GamepadAttached(); }
   bool TickSkippingAllowed() override { return FInner->TickSkippingAllowed(); }
   uint64_t InputSerial() override { return FInner->InputSerial(); }
-  void WaitInput(uint64_t deadline, uint64_t serial) override { FInner->WaitInput(deadline, serial); }
+  void WaitInput(uint64_t deadline, uint64_t serial) override {
+    if (FQueued.empty()) FInner->WaitInput(deadline, serial);
+  }
 
  private:
   std::unique_ptr<TBackend> FInner;
@@ -108,4 +127,21 @@ class TScaledBackend : public TBackend {
   int ToScreenX(int x) const { return FScale * x + FOffset.X; }
   int ToScreenY(int y) const { return FScale * y + FOffset.Y; }
   int ToProgram(int v) const;  // a screen length or window pixel, rounded down
+
+  // Events of its own, handed out before the inner backend's: the place the window
+  // opened at, a repaint after a change to or from fullscreen.
+  std::deque<TBackendEvent> FQueued;
+  TRect FForm;  // the form's place and size as last set, program pixels
+  bool FStartFull = false;
+  // Fullscreen: the window covers FMonitor (screen pixels) and the form's pixel (0, 0)
+  // is at FMargin inside it; FScale and FOffset are fullscreen's, the window's own are
+  // kept for the way back. Window events are in window pixels, less FMargin.
+  bool FFull = false;
+  TRect FMonitor;
+  TPoint FMargin;
+  int FWindowScale = 1;
+  TPoint FWindowOffset;
+  int FFullHeight = 1;  // the form height the layout is for (collapsed keeps it)
+  void LayOutFullscreen();
+  void PresentFullscreen(const TSurface& form, const TRect& c);
 };

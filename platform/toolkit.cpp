@@ -145,13 +145,18 @@ void TForm::ApplyBounds() {
   if (WindowOpen) Application.Backend().SetBounds(FLeft, FTop, FWidth, FHeight);
 }
 
+bool TForm::PlaceFixed() const {
+  // A fullscreen window has no place of its own: the form keeps the one to go back to.
+  return WindowOpen && Application.Backend().Fullscreen();
+}
+
 void TForm::SetLeft(int v) {
-  if (v == FLeft) return;
+  if (v == FLeft || PlaceFixed()) return;
   FLeft = v;
   ApplyBounds();
 }
 void TForm::SetTop(int v) {
-  if (v == FTop) return;
+  if (v == FTop || PlaceFixed()) return;
   FTop = v;
   ApplyBounds();
 }
@@ -168,8 +173,10 @@ void TForm::SetHeight(int v) {
   if (old == 0 && v > 0) PaintPending = true;  // shown again after a collapse
 }
 void TForm::SetBounds(int left, int top, int width, int height) {
-  FLeft = left;
-  FTop = top;
+  if (!PlaceFixed()) {
+    FLeft = left;
+    FTop = top;
+  }
   FWidth = width;
   FHeight = height;
   ApplyBounds();
@@ -359,6 +366,12 @@ bool TApplication::DispatchPending() {
       case TBackendEvent::Restored:
         form->WindowStateChangedByUser(wsNormal);
         form->PaintPending = true;
+        break;
+      case TBackendEvent::Moved:
+        form->WindowMovedByUser(e.X, e.Y);
+        break;
+      case TBackendEvent::ToggleFullscreen:
+        if (FBackend->SetFullscreen(!FBackend->Fullscreen())) form->PaintPending = true;
         break;
       case TBackendEvent::None:
         break;

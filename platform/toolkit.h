@@ -148,7 +148,9 @@ class TTimer : public TComponent {
 enum TWindowState { wsNormal, wsMinimized };
 
 // The one window. Left, top, width and height apply at once. Height 0 collapses the
-// window: nothing shows, it keeps its place (on X11 it is unmapped).
+// window: nothing shows, it keeps its place (on X11 it is unmapped). Fullscreen (F11 or
+// Alt+Enter in the window, the backend's SetFullscreen) the place stays as it was:
+// setting left and top changes nothing until the window is back.
 class TForm : public TComponent {
  public:
   explicit TForm(std::string name);
@@ -203,6 +205,12 @@ class TForm : public TComponent {
   bool PaintPending = false;    // a repaint is due at the next pump
   bool WindowOpen = false;
   void WindowStateChangedByUser(TWindowState s) { FState = s; }
+  // The window system moved the window (the user, the window manager, a snap): the
+  // form's place is where the window is, so hover and drags start from there.
+  void WindowMovedByUser(int left, int top) {
+    FLeft = left;
+    FTop = top;
+  }
 
  private:
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -211,6 +219,7 @@ class TForm : public TComponent {
   TCanvas FCanvas{&FSurface};
   std::vector<std::unique_ptr<TComponent>> FComponents;
   void ApplyBounds();
+  bool PlaceFixed() const;
 };
 
 // The application: owns the backend, creates the main form, runs the event loop.

@@ -29,6 +29,7 @@ std::string UsageText() {
          "\n"
          "  --scale N       show the window N times larger (N = 1 to 4; default: the\n"
          "                  desktop's scale)\n"
+         "  --fullscreen    start fullscreen (F11 or Alt+Enter switch in the window)\n"
          "  --data-dir DIR  keep the high-score file HIGHSCORE.DAT in the folder DIR\n"
          "                  (made when missing)\n"
          "  --xdg-data      keep it in the user's data folder, $XDG_DATA_HOME/mrwuzzel\n"
@@ -68,11 +69,13 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
       out = argv[++i];
       return true;
     };
-    if (name == "--help" || name == "-h" || name == "--version" || name == "--xdg-data") {
+    if (name == "--help" || name == "-h" || name == "--version" || name == "--xdg-data" ||
+        name == "--fullscreen") {
       if (inlineValue) return fail(TrFormat("option {1} takes no value", {Quoted(name)}));
       if (name == "--help" || name == "-h") help = true;
       if (name == "--version") version = true;
       if (name == "--xdg-data") cl.DataFolder = TCommandLine::UserFolder;
+      if (name == "--fullscreen") cl.Backend.Fullscreen = true;
     } else if (name == "--scale") {
       std::string v;
       if (!value(v)) return fail(Tr("option '--scale' needs a value (1 to 4)"));

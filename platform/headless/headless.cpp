@@ -137,6 +137,22 @@ void THeadlessBackend::RestoreFromTaskbar() {
   Push(e);
 }
 
+void THeadlessBackend::MoveFromOutside(int x, int y) {
+  FWinX = x;
+  FWinY = y;
+  TBackendEvent e;
+  e.Kind = TBackendEvent::Moved;
+  e.X = x;
+  e.Y = y;
+  Push(e);
+}
+
+void THeadlessBackend::PressFullscreenKey() {
+  TBackendEvent e;
+  e.Kind = TBackendEvent::ToggleFullscreen;
+  Push(e);
+}
+
 void THeadlessBackend::OpenWindow(const std::string&, const TSurface&, int x, int y, int w,
                                   int h) {
   FOpen = true;

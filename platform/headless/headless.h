@@ -39,6 +39,12 @@ class THeadlessBackend : public TBackend {
   void SetFocus(bool focused);
   // The user brings a minimised window back from the task bar.
   void RestoreFromTaskbar();
+  // The window manager or the user moves the window to the screen place (x, y).
+  void MoveFromOutside(int x, int y);
+  // F11 (or Alt+Enter) pressed in the window.
+  void PressFullscreenKey();
+  // The screen the window opens on, for ScreenBounds (empty: not known).
+  TRect Monitor;
 
   // What the program did.
   struct TSoundRequest {
@@ -89,6 +95,7 @@ class THeadlessBackend : public TBackend {
   void ShowError(const std::string& message) override { Errors.push_back(message); }
   // The icon sizes the window was given last.
   std::vector<TIconPicture> IconSizes;
+  TRect ScreenBounds() override { return Monitor; }
 
   bool TextInputOn() const { return FTextInput; }
   // Advances the clock to t, running the actions that fall due on the way.

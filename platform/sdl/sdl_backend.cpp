@@ -200,6 +200,11 @@ void TSdlBackend::Push(TBackendEvent e) {
   if (!FPending.empty() && FPending.back().Kind == e.Kind &&
       (e.Kind == TBackendEvent::Expose || e.Kind == TBackendEvent::CloseRequest))
     return;
+  // Of moves in a row only the last place counts (an Alt+drag sends a stream of them).
+  if (!FPending.empty() && FPending.back().Kind == TBackendEvent::Moved && e.Kind == TBackendEvent::Moved) {
+    FPending.back() = std::move(e);
+    return;
+  }
   FPending.push_back(std::move(e));
 }
 
@@ -243,7 +248,13 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       e.Text = s.text.text;
       break;
     case SDL_KEYDOWN:
-      // Backspace comes only as a key; every other key is polled, never taken here.
+      // The desktop's fullscreen keys, only as keys of our window. Backspace comes only
+      // as a key; every other key is polled, never taken here.
+      if (!s.key.repeat && (s.key.keysym.sym == SDLK_F11 ||
+                            (s.key.keysym.sym == SDLK_RETURN && (s.key.keysym.mod & KMOD_ALT)))) {
+        e.Kind = TBackendEvent::ToggleFullscreen;
+        break;
+      }
       if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return;
       e.Kind = TBackendEvent::Backspace;
       break;
@@ -257,8 +268,16 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MOVED:
           FInput.CursorStale();
+          return;
+        case SDL_WINDOWEVENT_MOVED:
+          // From the server's ConfigureNotify: where the window stands on the root, also
+          // inside a window manager's frame. The form's place follows it.
+          FInput.CursorStale();
+          e.Kind = TBackendEvent::Moved;
+          e.X = s.window.data1;
+          e.Y = s.window.data2;
+          Push(std::move(e));
           return;
         default: break;
       }
@@ -469,6 +488,8 @@ std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options) {
   auto sdl = std::make_unique<TSdlBackend>();
   bool asked = options.Scale > 0;
   int scale = asked ? options.Scale : sdl->DesktopScale();
-  if (scale <= 1) return sdl;
-  return std::make_unique<TScaledBackend>(std::move(sdl), scale, asked);
+  // Also at scale 1: it places the window on the screen and makes fullscreen.
+  auto scaled = std::make_unique<TScaledBackend>(std::move(sdl), std::max(scale, 1), asked);
+  scaled->StartFullscreen(options.Fullscreen);
+  return scaled;
 }

@@ -260,6 +260,7 @@ class TSdlBackend : public TBackend {
 
   // Scaling (sdl_scale.cpp) and the gamepad.
   TRect ScreenBounds() override;
+  TRect MonitorAt(TPoint p, bool workArea) override;
   int DesktopScale() override;
   bool PresentScaling(const TSurface& form, const TRect& r, int scale) override;
   bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override;

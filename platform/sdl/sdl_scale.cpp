@@ -18,6 +18,26 @@ TRect TSdlBackend::ScreenBounds() {
   return {r.x, r.y, r.w, r.h};
 }
 
+TRect TSdlBackend::MonitorAt(TPoint p, bool workArea) {
+  int display = 0;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) == 0 && p.X >= r.x && p.X < r.x + r.w && p.Y >= r.y &&
+        p.Y < r.y + r.h) {
+      display = i;
+      break;
+    }
+  }
+  SDL_Rect r{};
+  // The usable bounds are _NET_WORKAREA's part of the monitor on X11 where the window
+  // manager sets it, and the whole monitor where none does.
+  if (workArea && SDL_GetDisplayUsableBounds(display, &r) == 0 && r.w > 0 && r.h > 0)
+    return {r.x, r.y, r.w, r.h};
+  if (SDL_GetDisplayBounds(display, &r) != 0) return {};
+  return {r.x, r.y, r.w, r.h};
+}
+
 int TSdlBackend::DesktopScale() {
   const char* gdk = std::getenv("GDK_SCALE");
   const char* driver = SDL_GetCurrentVideoDriver();

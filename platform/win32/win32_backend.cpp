@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/backends.h"
 #include "platform/cp1252.h"
+#include "platform/scaled_backend.h"
 #include "platform/win32/window_system.h"
 
 namespace {
@@ -94,6 +95,13 @@ class TWin32Backend : public TBackend {
     FHeight = h;
   }
 
+  TRect MonitorAt(TPoint p, bool workArea) override {
+    TRect r;
+    if (!winsys::MonitorAt(p.X, p.Y, workArea, r.X, r.Y, r.W, r.H)) return {};
+    return r;
+  }
+  TRect ScreenBounds() override { return MonitorAt({0, 0}, true); }
+
   void Minimize() override { winsys::Minimize(); }
   void Restore() override { winsys::Restore(); }
   bool HasFocus() override { return !FCollapsed && winsys::Focused(); }
@@ -142,6 +150,8 @@ class TWin32Backend : public TBackend {
       case winsys::TEvent::Close: e.Kind = TBackendEvent::CloseRequest; break;
       case winsys::TEvent::Minimized: e.Kind = TBackendEvent::Minimized; break;
       case winsys::TEvent::Restored: e.Kind = TBackendEvent::Restored; break;
+      case winsys::TEvent::Moved: e.Kind = TBackendEvent::Moved; break;
+      case winsys::TEvent::Fullscreen: e.Kind = TBackendEvent::ToggleFullscreen; break;
     }
     return true;
   }
@@ -151,4 +161,12 @@ class TWin32Backend : public TBackend {
 
 // The name the program's start-up asks for; on Windows it is the native backend, chosen
 // at link time as the SDL one is on Linux.
-std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions&) { return std::make_unique<TWin32Backend>(); }
+// Wrapped in the scaling layer, which places the window on the screen and makes
+// fullscreen; --scale works as on Linux (one window pixel is one screen pixel otherwise).
+std::unique_ptr<TBackend> CreateSdlBackend(const TBackendOptions& options) {
+  const bool asked = options.Scale > 0;
+  auto scaled = std::make_unique<TScaledBackend>(std::make_unique<TWin32Backend>(),
+                                                 asked ? options.Scale : 1, asked);
+  scaled->StartFullscreen(options.Fullscreen);
+  return scaled;
+}

@@ -119,6 +119,35 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Push(Of(TEvent::Restored));
       }
       return 0;
+    case WM_WINDOWPOSCHANGED: {
+      // Every move, ours or the system's (a snap, a move by keyboard, another monitor):
+      // the form's place follows the window's. A minimised window is parked far off
+      // the screen, which is no place of the form's.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (!(pos->flags & SWP_NOMOVE) && !IsIconic(hwnd)) {
+        TEvent e;
+        e.Kind = TEvent::Moved;
+        e.X = pos->x;
+        e.Y = pos->y;
+        std::deque<TEvent>& q = S.Out ? *S.Out : S.Early;
+        if (!q.empty() && q.back().Kind == TEvent::Moved)
+          q.back() = e;
+        else
+          Push(std::move(e));
+      }
+      return DefWindowProcW(hwnd, msg, wp, lp);  // which sends WM_SIZE and WM_MOVE
+    }
+    case WM_KEYDOWN:
+      // F11, the desktop's fullscreen key; a held key repeats, which is no new press.
+      if (wp == VK_F11 && !(lp & (1 << 30))) Push(Of(TEvent::Fullscreen));
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_SYSKEYDOWN:
+      // Alt+Enter: the same. Taken here, it does not beep.
+      if (wp == VK_RETURN) {
+        if (!(lp & (1 << 30))) Push(Of(TEvent::Fullscreen));
+        return 0;
+      }
+      return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_LBUTTONDOWN: Mouse(TEvent::MouseDown, 0, lp); return 0;
     case WM_RBUTTONDOWN: Mouse(TEvent::MouseDown, 1, lp); return 0;
     case WM_MBUTTONDOWN: Mouse(TEvent::MouseDown, 2, lp); return 0;
@@ -289,6 +318,19 @@ void SetBounds(int x, int y, int w, int h) {
   // Height 0 is a real window 0 pixels high: nothing of it shows, it keeps its place.
   SetWindowPos(S.Window, nullptr, x, y, w, h < 0 ? 0 : h,
                SWP_NOZORDER | SWP_NOACTIVATE | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE));
+}
+
+bool MonitorAt(int x, int y, bool workArea, int& left, int& top, int& width, int& height) {
+  HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return false;
+  const RECT& r = workArea ? info.rcWork : info.rcMonitor;
+  left = r.left;
+  top = r.top;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  return width > 0 && height > 0;
 }
 
 void Minimize() {

@@ -11,9 +11,9 @@
 namespace winsys {
 
 struct TEvent {
-  enum TKind { MouseDown, MouseUp, Typed, Backspace, Expose, Close, Minimized, Restored };
+  enum TKind { MouseDown, MouseUp, Typed, Backspace, Expose, Close, Minimized, Restored, Moved, Fullscreen };
   TKind Kind = Expose;
-  int X = 0, Y = 0;
+  int X = 0, Y = 0;  // Moved: the window's place on the screen
   int Button = 0;    // 0 left, 1 right, 2 middle
   std::string Text;  // UTF-8
 };
@@ -29,6 +29,9 @@ bool OpenWindow(const std::string& captionUtf8, const uint32_t* icon, int iconW,
                 int y, int w, int h, std::string& why);
 void CloseWindow();
 void SetBounds(int x, int y, int w, int h);
+// The monitor holding the screen point (x, y), else the primary one: its work area
+// (without the task bar) or all of it. False when the system does not say.
+bool MonitorAt(int x, int y, bool workArea, int& left, int& top, int& width, int& height);
 void Minimize();
 void Restore();
 bool Minimized();

@@ -61,6 +61,15 @@ TEST(Options, GoodForms) {
   }
 }
 
+TEST(Options, FullscreenOnlyWhenAsked) {
+  EXPECT_FALSE(Parse({}).Backend.Fullscreen);
+  TCommandLine cl = Parse({"--scale", "2", "--fullscreen", "--xdg-data"});
+  EXPECT_EQ(cl.Action, TCommandLine::Play);
+  EXPECT_TRUE(cl.Backend.Fullscreen);
+  EXPECT_EQ(cl.Backend.Scale, 2);
+  EXPECT_EQ(cl.DataFolder, TCommandLine::UserFolder);
+}
+
 TEST(Options, BadFormsNameWhatIsWrong) {
   struct Case {
     std::vector<const char*> args;
@@ -81,6 +90,7 @@ TEST(Options, BadFormsNameWhatIsWrong) {
       {{"--data-dir="}, "option '--data-dir' needs a folder, not an empty name"},
       {{"--help=yes"}, "option '--help' takes no value"},
       {{"--xdg-data=/tmp"}, "option '--xdg-data' takes no value"},
+      {{"--fullscreen=yes"}, "option '--fullscreen' takes no value"},
       {{"level1.map"}, "unexpected argument 'level1.map' (the game takes no files)"},
       // A bad option after --help still is one: the command line is wrong as a whole.
       {{"--help", "--nope"}, "unknown option '--nope'"},

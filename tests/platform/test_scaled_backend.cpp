@@ -90,6 +90,32 @@ TEST(PlaceOnScreen, MovesAWindowThatStandsOutIntoTheScreen) {
   EXPECT_EQ(on.Y, 20);
 }
 
+TEST(OpeningPlace, TheDesignsPlaceWhereItFitsElseJustInsideOrCentredWhenScaled) {
+  struct Case {
+    const char* what;
+    int scale;
+    TRect work;
+    TPoint placed;
+  } cases[] = {
+      {"fits", 1, {0, 0, 1920, 1080}, {260, 152}},
+      {"screen not known", 3, {}, {780, 456}},
+      {"800 x 600", 1, {0, 0, 800, 600}, {158, 140}},
+      {"1024 x 600", 1, {0, 0, 1024, 600}, {260, 140}},
+      {"a panel on top", 1, {0, 200, 1920, 880}, {260, 200}},
+      {"a panel at the bottom of 800 x 600", 1, {0, 0, 800, 560}, {158, 100}},
+      {"a second monitor left of the first", 1, {-1280, 0, 1280, 1024}, {-642, 152}},
+      {"smaller than the window", 1, {0, 0, 640, 480}, {0, 20}},
+      {"scale 2 fits", 2, {0, 0, 2048, 1536}, {520, 304}},
+      {"scale 3 centred", 3, {0, 0, 2048, 1536}, {61, 78}},
+      {"scale 2 centred on a work area", 2, {0, 40, 1920, 1040}, {318, 100}},
+  };
+  for (const Case& c : cases) {
+    TPoint got = OpeningPlace({260, 152}, 642, 460, c.scale, c.work);
+    EXPECT_EQ(got.X, c.placed.X) << c.what;
+    EXPECT_EQ(got.Y, c.placed.Y) << c.what;
+  }
+}
+
 TEST(ScalePixels, EveryPixelOfTheRectangleBecomesABlockAndNothingElseIsWritten) {
   TSurface src(5, 3);
   for (int y = 0; y < 3; ++y)
@@ -174,27 +200,32 @@ TEST(ScaledBackend, MapsPlacesCursorAndMouseEventsThroughOneFixedOffset) {
   TScreenBackend& b = *inner;
   TScaledBackend s(std::move(inner), 2, true);
   s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
-  // (520, 304) would stand out of the bottom by 144 pixels: it moved up, all of it.
+  // At (520, 304) it would stand out of the bottom by 144 pixels: it opened centred,
+  // and the form's place is that place in program pixels.
   EXPECT_EQ(s.Scale(), 2);
-  EXPECT_EQ(b.WindowX(), 520);
-  EXPECT_EQ(b.WindowY(), 160);
+  EXPECT_EQ(b.WindowX(), 318);
+  EXPECT_EQ(b.WindowY(), 80);
   EXPECT_EQ(b.WindowW(), 1284);
   EXPECT_EQ(b.WindowH(), 920);
+  TBackendEvent e;
+  ASSERT_TRUE(s.PollEvent(e));
+  EXPECT_EQ(e.Kind, TBackendEvent::Moved);
+  EXPECT_EQ(e.X, 159);
+  EXPECT_EQ(e.Y, 40);
 
-  // The cursor on the window's top-left block is the program's (260, 152), on both of
+  // The cursor on the window's top-left block is the program's (159, 40), on both of
   // the block's pixels; the next block is the next program pixel.
   for (auto [sx, sy, px, py] : std::vector<std::array<int, 4>>{
-           {520, 160, 260, 152}, {521, 161, 260, 152}, {522, 160, 261, 152}, {519, 159, 259, 151},
-           {0, 0, 0, 72}, {1, 1, 0, 72}}) {
+           {318, 80, 159, 40}, {319, 81, 159, 40}, {320, 80, 160, 40}, {317, 79, 158, 39},
+           {0, 0, 0, 0}, {1, 1, 0, 0}}) {
     b.SetCursorScreen(sx, sy);
     TPoint c = s.CursorPos();
     EXPECT_EQ(c.X, px) << sx << "," << sy;
     EXPECT_EQ(c.Y, py) << sx << "," << sy;
   }
   // A press in the window is at the program's window pixel of its block.
-  TBackendEvent e;
   while (s.PollEvent(e)) {}  // the first repaint
-  b.SetCursorScreen(520 + 201, 160 + 99);
+  b.SetCursorScreen(318 + 201, 80 + 99);
   b.MouseDown();
   ASSERT_TRUE(s.PollEvent(e));
   EXPECT_EQ(e.Kind, TBackendEvent::MouseDown);
@@ -207,7 +238,7 @@ TEST(ScaledBackend, MapsPlacesCursorAndMouseEventsThroughOneFixedOffset) {
   s.SetBounds(300, 100, 642, 464);
   EXPECT_TRUE(b.Mapped());
   EXPECT_EQ(b.WindowX(), 600);
-  EXPECT_EQ(b.WindowY(), 200 - 144);
+  EXPECT_EQ(b.WindowY(), 200);
   EXPECT_EQ(b.WindowH(), 928);
 }
 
@@ -409,3 +440,158 @@ TEST(ScaledProgram, PlaysTheSameAtEveryScaleAndShowsEveryPixelAsABlock) {
 }
 
 }  // namespace
+
+TEST(ScaledBackend, AMoveOffTheGridShiftsTheMapSoTheWindowStaysWhereItWasPut) {
+  auto inner = std::make_unique<THeadlessBackend>(1000, 1);
+  THeadlessBackend& b = *inner;
+  TScaledBackend s(std::move(inner), 3, true);
+  s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  TBackendEvent e;
+  while (s.PollEvent(e)) {}
+  b.MoveFromOutside(1001, -5);
+  ASSERT_TRUE(s.PollEvent(e));
+  EXPECT_EQ(e.Kind, TBackendEvent::Moved);
+  EXPECT_EQ(e.X, 333);  // floor(1001 / 3)
+  EXPECT_EQ(e.Y, -2);   // floor(-5 / 3)
+  // The program's place turns into the very screen place, and one program pixel on is
+  // three screen pixels on.
+  s.SetBounds(333, -2, 642, 460);
+  EXPECT_EQ(b.WindowX(), 1001);
+  EXPECT_EQ(b.WindowY(), -5);
+  s.SetBounds(334, -1, 642, 460);
+  EXPECT_EQ(b.WindowX(), 1004);
+  EXPECT_EQ(b.WindowY(), -2);
+  // The cursor keeps its block: the window's top-left screen pixel is its (0, 0).
+  b.SetCursorScreen(1004, -2);
+  EXPECT_EQ(s.CursorPos().X, 334);
+  EXPECT_EQ(s.CursorPos().Y, -1);
+  b.SetCursorScreen(1003, -3);
+  EXPECT_EQ(s.CursorPos().X, 333);
+  EXPECT_EQ(s.CursorPos().Y, -2);
+}
+
+// The whole window lies on the work area: the backend opens it there and the form is
+// told where it stands, at scale 1 as scaled.
+TEST(ScaledBackend, OpensOnTheWorkAreaAndTellsTheFormWhere) {
+  for (int scale : {1, 3}) {
+    auto inner = std::make_unique<TScreenBackend>(TRect{0, 0, 800, 600});
+    TScreenBackend& b = *inner;
+    TScaledBackend s(std::move(inner), scale, false);
+    s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+    EXPECT_EQ(s.Scale(), 1);  // 3 does not fit
+    EXPECT_EQ(b.WindowX(), 158);
+    EXPECT_EQ(b.WindowY(), 140);
+    TBackendEvent e;
+    ASSERT_TRUE(s.PollEvent(e));
+    EXPECT_EQ(e.Kind, TBackendEvent::Moved);
+    EXPECT_EQ(e.X, 158);
+    EXPECT_EQ(e.Y, 140);
+    EXPECT_TRUE(b.Errors.empty()) << "not asked for: no notice";
+  }
+  // Where it fits, nothing is said.
+  auto inner = std::make_unique<TScreenBackend>(TRect{0, 0, 1920, 1080});
+  TScaledBackend s(std::move(inner), 1, false);
+  s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  TBackendEvent e;
+  while (s.PollEvent(e)) EXPECT_NE(e.Kind, TBackendEvent::Moved);
+}
+
+TEST(ScaledBackend, AnAskedScaleThatDoesNotFitIsSaidInABoxWhenNotFromATerminal) {
+  for (bool box : {false, true}) {
+    auto inner = std::make_unique<TScreenBackend>(TRect{0, 0, 1920, 1080});
+    TScreenBackend& b = *inner;
+    TScaledBackend s(std::move(inner), 4, true);
+    s.ScaleNoticeInBox = box;
+    s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+    EXPECT_EQ(s.Scale(), 2);
+    if (box) {
+      ASSERT_EQ(b.Errors.size(), 1u);
+      EXPECT_EQ(b.Errors[0], "scale 4 does not fit the 1920 x 1080 screen; using scale 2");
+    } else {
+      EXPECT_TRUE(b.Errors.empty());
+    }
+  }
+}
+
+// Fullscreen on 1920 x 1080: scale 2, centred on black, the mouse and the cursor in the
+// form's pixels; back, the window's place and scale.
+TEST(ScaledBackend, FullscreenShowsTheFormCentredAtTheLargestScaleAndComesBack) {
+  auto inner = std::make_unique<TScreenBackend>(TRect{0, 0, 1920, 1080});
+  TScreenBackend& b = *inner;
+  TScaledBackend s(std::move(inner), 1, false);
+  s.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  TBackendEvent e;
+  while (s.PollEvent(e)) {}
+  TSurface form(642, 460);
+  for (int y = 0; y < 460; ++y)
+    for (int x = 0; x < 642; ++x) form.Row(y)[x] = 0x010101u + uint32_t(x * 7919 + y * 104729) % 0xFEFEFEu;
+  ASSERT_TRUE(s.SetFullscreen(true));
+  EXPECT_TRUE(s.Fullscreen());
+  EXPECT_EQ(s.Scale(), 2);
+  EXPECT_EQ(b.WindowX(), 0);
+  EXPECT_EQ(b.WindowY(), 0);
+  EXPECT_EQ(b.WindowW(), 1920);
+  EXPECT_EQ(b.WindowH(), 1080);
+  ASSERT_TRUE(s.PollEvent(e));
+  EXPECT_EQ(e.Kind, TBackendEvent::Expose);
+  s.Present(form, {0, 0, 642, 460});
+  const TSurface& shown = b.Screen();
+  const int mx = (1920 - 1284) / 2, my = (1080 - 920) / 2;  // 318, 80
+  for (auto [x, y] : std::vector<std::array<int, 2>>{{0, 0}, {641, 459}, {100, 37}}) {
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(shown.Pixel(mx + 2 * x + k % 2, my + 2 * y + k / 2), form.Pixel(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(shown.Pixel(mx - 1, my), 0u);
+  EXPECT_EQ(shown.Pixel(mx, my - 1), 0u);
+  EXPECT_EQ(shown.Pixel(mx + 1284, my + 919), 0u);
+  EXPECT_EQ(shown.Pixel(1919, 1079), 0u);
+  // A part alone: only its blocks change.
+  form.Row(10)[20] = 0xABCDEFu;
+  s.Present(form, {20, 10, 1, 1});
+  EXPECT_EQ(shown.Pixel(mx + 41, my + 21), 0xABCDEFu);
+  // The cursor and a press on the form's pixel (100, 49), relative to its place.
+  b.SetCursorScreen(mx + 201, my + 99);
+  EXPECT_EQ(s.CursorPos().X, 260 + 100);
+  EXPECT_EQ(s.CursorPos().Y, 152 + 49);
+  b.MouseDown();
+  ASSERT_TRUE(s.PollEvent(e));
+  EXPECT_EQ(e.Kind, TBackendEvent::MouseDown);
+  EXPECT_EQ(e.X, 100);
+  EXPECT_EQ(e.Y, 49);
+  // A late move report is no move while fullscreen.
+  b.MoveFromOutside(0, 0);
+  EXPECT_FALSE(s.PollEvent(e) && e.Kind == TBackendEvent::Moved);
+  // Collapsed and shown again 464 high: still centred, at the same scale.
+  s.SetBounds(260, 152, 642, 0);
+  EXPECT_FALSE(b.Mapped());
+  s.SetBounds(260, 152, 642, 464);
+  EXPECT_TRUE(b.Mapped());
+  EXPECT_EQ(b.WindowH(), 1080);
+  b.SetCursorScreen(mx, (1080 - 928) / 2);
+  EXPECT_EQ(s.CursorPos().Y, 152);
+
+  ASSERT_TRUE(s.SetFullscreen(false));
+  EXPECT_FALSE(s.Fullscreen());
+  EXPECT_EQ(s.Scale(), 1);
+  EXPECT_EQ(b.WindowX(), 260);
+  EXPECT_EQ(b.WindowY(), 152);
+  EXPECT_EQ(b.WindowW(), 642);
+  EXPECT_EQ(b.WindowH(), 464);
+  b.SetCursorScreen(300, 200);
+  EXPECT_EQ(s.CursorPos().X, 300);
+  // A monitor where only scale 1 fits: the form centred all the same.
+  auto small = std::make_unique<TScreenBackend>(TRect{0, 0, 1024, 768});
+  TScreenBackend& sb = *small;
+  TScaledBackend one(std::move(small), 1, false);
+  one.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  ASSERT_TRUE(one.SetFullscreen(true));
+  EXPECT_EQ(one.Scale(), 1);
+  one.Present(form, {0, 0, 642, 460});
+  EXPECT_EQ(sb.Screen().Pixel((1024 - 642) / 2, (768 - 460) / 2), form.Pixel(0, 0));
+  EXPECT_EQ(sb.Screen().Pixel(0, 0), 0u);
+  // No monitor known: no fullscreen.
+  TScaledBackend none(std::make_unique<THeadlessBackend>(1000, 1), 1, false);
+  none.OpenWindow("t", TSurface(), 260, 152, 642, 460);
+  EXPECT_FALSE(none.SetFullscreen(true));
+  EXPECT_FALSE(none.Fullscreen());
+}

@@ -210,3 +210,17 @@ TEST_F(Toolkit, ABackendThatCannotReportInputGetsEveryTick) {
   EXPECT_EQ(ticks, 50);
   EXPECT_EQ(Application.SkippedTicks(), 0u);
 }
+
+TEST_F(Toolkit, AMoveByTheWindowSystemIsTheFormsPlace) {
+  Application.ProcessMessages();
+  B->MoveFromOutside(400, -20);
+  Application.ProcessMessages();
+  EXPECT_EQ(Form->Left(), 400);
+  EXPECT_EQ(Form->Top(), -20);
+  EXPECT_EQ(Form->Width(), 200);
+  EXPECT_EQ(B->WindowX(), 400);
+  // A place set afterwards starts from there.
+  Form->SetLeft(Form->Left() + 5);
+  EXPECT_EQ(B->WindowX(), 405);
+  EXPECT_EQ(B->WindowY(), -20);
+}

@@ -1,6 +1,7 @@
 // The boss key, hiding and restoring, dragging the window by its title bar.
 #include <gtest/gtest.h>
 
+#include "presentation/menu_panel.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -143,4 +144,141 @@ TEST(WindowIcon, TheFaceAtSixSizesWithItsAlpha) {
     for (uint32_t px : icon.Argb) soft += (px >> 24) > 0 && (px >> 24) < 255;
     EXPECT_GT(soft, 0) << "no pixel between clear and opaque";
   }
+}
+// The window manager (an Alt+drag, a snap, a place of its own at the start) moves the
+// window: the form stands where the window stands, in program pixels, and hover, clicks
+// and the title-bar drag work there; the drag starts from that place, not the old one.
+TEST(MovedFromOutside, HoverClicksAndTheDragWorkWhereTheWindowIsNow) {
+  struct Case {
+    int scale, screenX, screenY, left, top;
+  } cases[] = {{1, 700, 400, 700, 400}, {1, -30, 5, -30, 5}, {2, 701, 401, 350, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    TBootOptions o;
+    o.Scale = c.scale;
+    TProgram p(o);
+    p.RunFor(100);
+    p.Backend().MoveFromOutside(c.screenX, c.screenY);
+    p.RunFor(30);
+    EXPECT_EQ(Form1->Left(), c.left);
+    EXPECT_EQ(Form1->Top(), c.top);
+    EXPECT_EQ(p.Backend().WindowX(), c.screenX);  // nothing moved it back
+
+    const THotspot& stud = Hotspots[4];
+    p.MoveCursor(stud.X + 5, stud.Y + 5);
+    p.RunFor(30);
+    EXPECT_EQ(Game.HoverItem, 4);
+    p.ClickItem(4);  // "neues Spiel"
+    EXPECT_TRUE(p.RunUntilTrue([] { return Game.Running; }, 10000));
+
+    // The title bar dragged by 40, 20 screen pixels per program pixel.
+    p.MoveCursor(100, 10);
+    p.RunFor(30);
+    p.Backend().MouseDown();
+    p.RunFor(30);
+    ASSERT_TRUE(Game.Dragging);
+    p.MoveCursor(140, 30);
+    p.RunFor(30);
+    EXPECT_EQ(Form1->Left(), c.left + 40);
+    EXPECT_EQ(Form1->Top(), c.top + 20);
+    EXPECT_EQ(p.Backend().WindowX(), c.screenX + 40 * c.scale);
+    EXPECT_EQ(p.Backend().WindowY(), c.screenY + 20 * c.scale);
+    p.Backend().MouseUp();
+    p.RunFor(30);
+    EXPECT_FALSE(Game.Dragging);
+  }
+}
+
+// F12 and the hide button after such a move: the window comes back where it was moved to.
+TEST(MovedFromOutside, HideAndRestoreKeepThePlace) {
+  TProgram p;
+  StartPlaying();
+  p.Backend().MoveFromOutside(500, 300);
+  p.RunFor(30);
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  ASSERT_TRUE(Game.Hidden);
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_EQ(p.Backend().WindowX(), 500);
+  EXPECT_EQ(p.Backend().WindowY(), 300);
+  HideWindow(hmMinimise);
+  p.Backend().RestoreFromTaskbar();
+  p.RunFor(100);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_EQ(Form1->Left(), 500);
+  EXPECT_EQ(p.Backend().WindowX(), 500);
+}
+
+// F11 in the window: fullscreen on 1920 x 1080 at scale 2, centred; a click on the
+// doubled "neues Spiel" starts a game; the title-bar drag moves nothing; F12 hides and
+// brings back the fullscreen window; F11 again brings the window back to its place.
+TEST(Fullscreen, PlaysCentredAtScale2AndComesBackToTheWindowsPlace) {
+  TBootOptions o;
+  o.Monitor = {0, 0, 1920, 1080};
+  TProgram p(o);
+  THeadlessBackend& b = p.Backend();
+  p.RunFor(100);
+  b.PressFullscreenKey();
+  p.RunFor(50);
+  ASSERT_EQ(b.WindowW(), 1920);
+  ASSERT_EQ(b.WindowH(), 1080);
+  EXPECT_EQ(Form1->Left(), 260);
+  EXPECT_EQ(Form1->Width(), 642);
+  const int mx = 318, my = 80;  // where the form's pixel (0, 0) is
+  // The form's frame pixel (2, 100), white, as a 2 x 2 block; black around the form.
+  EXPECT_EQ(b.Screen().Pixel(mx + 4, my + 200), 0xFFFFFFu);
+  EXPECT_EQ(b.Screen().Pixel(mx + 5, my + 201), 0xFFFFFFu);
+  EXPECT_EQ(b.Screen().Pixel(mx - 1, my + 200), 0u);
+
+  auto press = [&](int x, int y) {
+    b.SetCursorScreen(mx + 2 * x, my + 2 * y);
+    p.RunFor(30);
+    b.MouseDown();
+    p.RunFor(30);
+  };
+  const THotspot& stud = Hotspots[4];
+  press(stud.X + stud.W / 2, stud.Y + stud.H / 2);  // "neues Spiel"
+  b.MouseUp();
+  EXPECT_TRUE(p.RunUntilTrue([] { return Game.Running; }, 10000));
+
+  press(100, 10);  // the title bar
+  b.SetCursorScreen(mx + 400, my + 300);
+  p.RunFor(60);
+  b.MouseUp();
+  p.RunFor(30);
+  EXPECT_EQ(Form1->Left(), 260);
+  EXPECT_EQ(Form1->Top(), 152);
+  EXPECT_EQ(b.WindowX(), 0);
+  EXPECT_EQ(b.WindowY(), 0);
+
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  ASSERT_TRUE(Game.Hidden);
+  EXPECT_FALSE(b.Mapped());
+  p.HoldKey(VK_F12, 0, 80);
+  p.RunFor(200);
+  EXPECT_FALSE(Game.Hidden);
+  EXPECT_TRUE(b.Mapped());
+  EXPECT_EQ(b.WindowH(), 1080);
+  EXPECT_EQ(b.Screen().Pixel(mx + 4, (1080 - 928) / 2 + 200), 0xFFFFFFu);  // centred at 464
+
+  b.PressFullscreenKey();
+  p.RunFor(50);
+  EXPECT_EQ(b.WindowX(), 260);
+  EXPECT_EQ(b.WindowY(), 152);
+  EXPECT_EQ(b.WindowW(), 642);
+  EXPECT_EQ(b.WindowH(), 464);
+  EXPECT_EQ(b.Screen().Pixel(2, 100), 0xFFFFFFu);
+  // The drag works again.
+  p.MoveCursor(100, 10);
+  p.RunFor(30);
+  b.MouseDown();
+  p.RunFor(30);
+  p.MoveCursor(130, 20);
+  p.RunFor(30);
+  b.MouseUp();
+  EXPECT_EQ(b.WindowX(), 290);
+  EXPECT_EQ(b.WindowY(), 162);
 }

@@ -30,7 +30,8 @@ TProgram::TProgram(TBootOptions options) {
   auto backend = std::make_unique<THeadlessBackend>(options.StartTick, options.Seed);
   FBackend = backend.get();
   FScale = options.Scale;
-  if (FScale > 1)
+  backend->Monitor = options.Monitor;
+  if (FScale > 1 || !options.Monitor.Empty())
     Application.Initialize(std::make_unique<TScaledBackend>(std::move(backend), FScale, false));
   else
     Application.Initialize(std::move(backend));

@@ -23,6 +23,9 @@ struct TBootOptions {
   // Above 1: the program runs scaled (TScaledBackend over the headless backend), and
   // the window places of the input below are program pixels, as at scale 1.
   int Scale = 1;
+  // Not empty: the screen the window opens on (the program then runs through the
+  // scaling layer also at scale 1, as the real backends do, placing it there).
+  TRect Monitor;
 };
 
 class TProgram {
