@@ -1,7 +1,9 @@
 // The Windows backend: the toolkit's seam (platform/backend.h) on the window system of
 // window_system.h. The toolkit drains PollEvent, runs what is due and then sleeps in
-// WaitEvent until the next timer deadline, in MsgWaitForMultipleObjectsEx: the idle game
-// costs next to nothing. Keys are not events here: the game polls them.
+// WaitEvent until the next timer deadline, in MsgWaitForMultipleObjectsEx. Keys are not
+// events here: the game polls them; but raw input wakes the wait on every key and move,
+// so the ticks that would change nothing are left out and a screen at rest sleeps until
+// input comes.
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
@@ -55,15 +57,10 @@ class TWin32Backend : public TBackend {
     return false;
   }
 
-  void WaitEvent(uint64_t deadline) override {
-    while (FPending.empty()) {
-      uint64_t now = Now();
-      if (now >= deadline) return;
-      uint64_t left = deadline - now;
-      winsys::Wait(uint32_t(std::min<uint64_t>(left, 0x7FFFFFFF)));
-      winsys::Pump(FPending);
-    }
-  }
+  void WaitEvent(uint64_t deadline) override { Wait(deadline, false, 0); }
+  bool TickSkippingAllowed() override { return winsys::InputEvented(); }
+  uint64_t InputSerial() override { return winsys::InputSerial(); }
+  void WaitInput(uint64_t deadline, uint64_t serial) override { Wait(deadline, true, serial); }
 
   void Sleep(uint32_t ms) override { winsys::SleepMs(ms); }
 
@@ -124,6 +121,20 @@ class TWin32Backend : public TBackend {
   std::string FCaption;
   bool FCollapsed = false, FTextInput = false;
   int FHeight = 0;
+
+  void Wait(uint64_t deadline, bool onInput, uint64_t serial) {
+    // A deadline is a tick or a frame that must come on time (play, the sequences, the
+    // ticks right after input); without one the screen is at rest. Hidden or minimised,
+    // nothing is seen, and the precise timer keeps a running game's ticks on time anyway.
+    winsys::HoldTimerPeriod(deadline != UINT64_MAX && !FCollapsed && !winsys::Minimized());
+    while (FPending.empty()) {
+      if (onInput && winsys::InputSerial() != serial) return;
+      uint64_t now = Now();
+      if (now >= deadline) return;
+      winsys::Wait(deadline == UINT64_MAX ? winsys::kForever : deadline - now);
+      winsys::Pump(FPending);
+    }
+  }
 
   static bool Translate(const winsys::TEvent& w, TBackendEvent& e) {
     e = {};

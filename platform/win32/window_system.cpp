@@ -1,11 +1,13 @@
 // The Windows window system: one popup window and its messages, GetAsyncKeyState,
-// GetCursorPos, GetTickCount64, PlaySound from memory and message boxes.
+// GetCursorPos, GetTickCount64, waits on the performance counter, raw input that wakes
+// them on every key, PlaySound from memory and message boxes.
 #include "platform/win32/window_system.h"
 
 #include <windows.h>
 #include <windowsx.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +17,9 @@ namespace {
 
 constexpr UINT kShowPendingError = WM_APP + 1;
 constexpr const wchar_t* kClassName = L"mrwuzzel.window";
+// Not in every SDK's headers: waits of this timer end on time without raising the
+// system's timer rate (Windows 10 1803 and later; elsewhere creating one fails).
+constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 
 struct TState {
   HWND Window = nullptr;
@@ -27,7 +32,36 @@ struct TState {
   bool ShowingError = false;
   wchar_t HighSurrogate = 0;
   std::wstring PendingError, PendingCaption;
+  uint64_t InputSerial = 1;   // see InputSerial()
+  bool RawInput = false;      // the keyboard's raw input comes to the window
+  bool TrackingLeave = false;  // a WM_MOUSELEAVE is asked for
+  bool PeriodHeld = false;
+  HANDLE PreciseTimer = nullptr;  // high resolution, where the system has one
+  LARGE_INTEGER Frequency{};
 } S;
+
+int64_t Counter() {
+  LARGE_INTEGER c{};
+  QueryPerformanceCounter(&c);
+  return c.QuadPart;
+}
+
+// The keyboard and the mouse report to our window also while another program has the
+// focus, so that a wait for input ends on every key the game may poll (F12 above all).
+// The ordinary key and mouse messages still come.
+bool RegisterRawInput(HWND target) {
+  RAWINPUTDEVICE devices[2]{};
+  for (RAWINPUTDEVICE& d : devices) {
+    d.usUsagePage = 0x01;  // generic desktop controls
+    d.dwFlags = target ? RIDEV_INPUTSINK : RIDEV_REMOVE;
+    d.hwndTarget = target;
+  }
+  devices[0].usUsage = 0x06;  // keyboard
+  devices[1].usUsage = 0x02;  // mouse
+  if (RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE))) return true;
+  // Without the mouse the cursor is still seen over the window: the keys matter most.
+  return target && RegisterRawInputDevices(devices, 1, sizeof(RAWINPUTDEVICE));
+}
 
 std::wstring Wide(const std::string& utf8) {
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
@@ -128,6 +162,25 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lp) != hwnd) S.Buttons = 0;
       return 0;
+    case WM_INPUT:
+      ++S.InputSerial;
+      return DefWindowProcW(hwnd, msg, wp, lp);  // frees the input's data
+    case WM_MOUSEMOVE:
+      ++S.InputSerial;
+      if (!S.TrackingLeave) {
+        // Raw input misses the cursor leaving for a window of no Windows program (under
+        // Wine, the desktop's own): the window is told when it goes.
+        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, hwnd, 0};
+        S.TrackingLeave = TrackMouseEvent(&t) != FALSE;
+      }
+      return 0;
+    case WM_MOUSELEAVE:
+      S.TrackingLeave = false;
+      ++S.InputSerial;
+      return 0;
+    case WM_ACTIVATEAPP:
+      ++S.InputSerial;  // keys may have changed unseen while another program had them
+      return 0;
     case WM_CHAR: {
       if (!S.TextInput) return 0;
       const wchar_t u = wchar_t(wp);
@@ -204,9 +257,9 @@ HICON MakeIcon(const uint32_t* px, int w, int h, int size) {
 
 void PrepareProcess() {
   SetProcessDPIAware();
-  // Waits end on the system's timer interrupt, every 15.6 ms by default: a 24 ms tick
-  // would come every 31 ms. One millisecond, as long as the game runs.
-  timeBeginPeriod(1);
+  QueryPerformanceFrequency(&S.Frequency);
+  if (S.Frequency.QuadPart <= 0) S.Frequency.QuadPart = 1000;
+  S.PreciseTimer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   // A program of the windows subsystem has no console of its own; started from one,
   // its messages belong there.
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
@@ -216,7 +269,11 @@ void PrepareProcess() {
   }
 }
 
-void FinishProcess() { timeEndPeriod(1); }
+void FinishProcess() {
+  HoldTimerPeriod(false);
+  if (S.PreciseTimer) CloseHandle(S.PreciseTimer);
+  S.PreciseTimer = nullptr;
+}
 
 bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int iconH, int x,
                 int y, int w, int h, std::string& why) {
@@ -251,6 +308,8 @@ bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int
   S.SmallIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXSMICON));
   if (S.BigIcon) SendMessageW(S.Window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(S.BigIcon));
   if (S.SmallIcon) SendMessageW(S.Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(S.SmallIcon));
+  S.RawInput = RegisterRawInput(S.Window);
+  ++S.InputSerial;
   ShowWindow(S.Window, SW_SHOWNORMAL);
   SetForegroundWindow(S.Window);
   if (!S.PendingError.empty()) PostMessageW(S.Window, kShowPendingError, 0, 0);
@@ -258,6 +317,9 @@ bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int
 }
 
 void CloseWindow() {
+  if (S.RawInput) RegisterRawInput(nullptr);
+  S.RawInput = false;
+  S.TrackingLeave = false;
   if (S.Window) DestroyWindow(S.Window);
   S.Window = nullptr;
   if (S.BigIcon) DestroyIcon(S.BigIcon);
@@ -330,10 +392,48 @@ void Pump(std::deque<TEvent>& out) {
   S.Out = nullptr;
 }
 
-void Wait(uint32_t ms) {
+void Wait(uint64_t ms) {
   // Wakes for any message, also one that came in before the wait began.
-  MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (ms == kForever) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return;
+  }
+  const int64_t f = S.Frequency.QuadPart;
+  const int64_t end = Counter() + int64_t(std::min<uint64_t>(ms, 0x7FFFFFFF)) * f / 1000;
+  for (;;) {
+    const int64_t left = end - Counter();
+    if (left <= 0) return;
+    // Without the 1 ms period a timeout ends on the next 15.6 ms step of the system's
+    // timer; the high-resolution timer ends on time all the same.
+    if (!S.PeriodHeld && S.PreciseTimer) {
+      LARGE_INTEGER due{};
+      due.QuadPart = -std::max<int64_t>(1, left * 10'000'000 / f);  // relative, 100 ns
+      if (SetWaitableTimer(S.PreciseTimer, &due, 0, nullptr, nullptr, FALSE)) {
+        if (MsgWaitForMultipleObjectsEx(1, &S.PreciseTimer, INFINITE, QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0)
+          return;  // a message (or a failed wait: the caller looks and comes back)
+        continue;
+      }
+    }
+    // Rounded up: a wait that ended early would only have to sleep again.
+    const DWORD timeout = DWORD(std::min<int64_t>((left * 1000 + f - 1) / f, 0x7FFFFFFF));
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+        WAIT_TIMEOUT)
+      return;
+  }
 }
+
+void HoldTimerPeriod(bool on) {
+  if (on == S.PeriodHeld) return;
+  // Waits with a timeout end on the system's timer interrupt, every 15.6 ms by default:
+  // a 24 ms tick would come every 31 ms.
+  if (on ? timeBeginPeriod(1) == TIMERR_NOERROR : timeEndPeriod(1) == TIMERR_NOERROR)
+    S.PeriodHeld = on;
+}
+
+uint64_t InputSerial() { return S.InputSerial; }
+
+bool InputEvented() { return S.Window && S.RawInput; }
 
 void SleepMs(uint32_t ms) { ::Sleep(ms); }
 

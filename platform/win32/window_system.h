@@ -39,9 +39,23 @@ void SetTextInput(bool on);
 
 // Runs the window's messages and hands over what they meant.
 void Pump(std::deque<TEvent>& out);
-// Sleeps until a message arrives or ms milliseconds passed.
-void Wait(uint32_t ms);
+// Sleeps until a message arrives or ms milliseconds passed (kForever: no time limit),
+// measured on the performance counter, so that it ends once and on time whatever the
+// steps of Ticks().
+constexpr uint64_t kForever = UINT64_MAX;
+void Wait(uint64_t ms);
 void SleepMs(uint32_t ms);
+// The system's timer at 1 ms (timeBeginPeriod) while on: only while ticks must come on
+// time, since it raises the timer rate of the whole system.
+void HoldTimerPeriod(bool on);
+
+// Counts what the window learnt of the keys, the cursor and the focus: every key of
+// the keyboard and every move of the mouse, also while another program has the focus
+// (raw input), the cursor over the window and its leaving, the focus coming and going.
+uint64_t InputSerial();
+// True while the window receives the whole keyboard's raw input: only then does the
+// count see every key the game polls.
+bool InputEvented();
 
 uint64_t Ticks();
 uint64_t RandomSeed();
