@@ -72,6 +72,27 @@ void WidenRow(const uint32_t* src, int w, int scale, uint32_t* out, size_t pitch
 constexpr int BandGap = 8;
 constexpr size_t MaxParts = 8;
 
+// The first pixel where rows a and b of n pixels differ, n if none: sixteen at a time
+// in vector registers (Wine's memcmp goes byte by byte), the rest one by one.
+int FirstDifference(const uint32_t* a, const uint32_t* b, int n) {
+  int i = 0;
+#if defined(__GNUC__)
+  using TVector = uint32_t __attribute__((vector_size(16)));
+  for (; i + 16 <= n; i += 16) {
+    TVector d{};
+    for (int k = 0; k < 16; k += 4) {
+      TVector x, y;
+      std::memcpy(&x, a + i + k, sizeof x);
+      std::memcpy(&y, b + i + k, sizeof y);
+      d |= x ^ y;
+    }
+    if ((d[0] | d[1] | d[2] | d[3]) != 0) break;
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 }  // namespace
 
 void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts) {
@@ -94,9 +115,8 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
   for (int y = r.Y; y < r.Y + r.H; ++y) {
     const uint32_t* a = form.Row(y) + r.X;
     uint32_t* b = shown.Row(y) + r.X;
-    if (std::memcmp(a, b, size_t(r.W) * 4) == 0) continue;
-    int l = 0, h = r.W - 1;
-    while (a[l] == b[l]) ++l;
+    int l = FirstDifference(a, b, r.W), h = r.W - 1;
+    if (l == r.W) continue;
     while (a[h] == b[h]) --h;
     std::memcpy(b + l, a + l, size_t(h - l + 1) * 4);
     int x0 = r.X + l, x1 = r.X + h + 1;

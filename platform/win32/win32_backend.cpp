@@ -5,12 +5,15 @@
 // so the ticks that would change nothing are left out and a screen at rest sleeps until
 // input comes.
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/backends.h"
 #include "platform/cp1252.h"
+#include "platform/scaled_backend.h"
 #include "platform/win32/window_system.h"
 
 namespace {
@@ -48,10 +51,19 @@ class TWin32Backend : public TBackend {
   }
 
   bool PollEvent(TBackendEvent& e) override {
-    if (FPending.empty()) winsys::Pump(FPending);
+    // A wait that has just timed out saw no message: the tick saves a look.
+    if (FPending.empty()) {
+      if (FJustWaited)
+        winsys::TakeSent(FPending);
+      else
+        winsys::Pump(FPending);
+    }
+    FJustWaited = false;
     while (!FPending.empty()) {
       winsys::TEvent w = std::move(FPending.front());
       FPending.pop_front();
+      // The window's pixels are lost: the next present sends all it is given.
+      if (w.Kind == winsys::TEvent::Expose || w.Kind == winsys::TEvent::Restored) FShowAll = true;
       if (Translate(w, e)) return true;
     }
     return false;
@@ -75,6 +87,7 @@ class TWin32Backend : public TBackend {
       throw std::runtime_error(why);
     FCollapsed = h <= 0;
     FHeight = h;
+    FShowAll = true;
     winsys::SetTextInput(FTextInput);
   }
 
@@ -82,6 +95,7 @@ class TWin32Backend : public TBackend {
     winsys::SetBounds(x, y, w, h);
     const bool collapsed = h <= 0;
     if (FCollapsed && !collapsed) {
+      FShowAll = true;
       // Back from 0 pixels: the system asks for a repaint too, but ours must not hang on it.
       winsys::TEvent e;
       e.Kind = winsys::TEvent::Expose;
@@ -100,7 +114,27 @@ class TWin32Backend : public TBackend {
     int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
     int x1 = std::min(r.X + r.W, form.Width), y1 = std::min(r.Y + r.H, form.Height);
     if (x1 <= x0 || y1 <= y0) return;
-    winsys::Present(form.Pixels.data(), form.Width, form.Height, x0, y0, x1 - x0, y1 - y0);
+    // A game step redraws the whole board, yet only the cells around the figures change:
+    // only the rows that differ from what the window shows go out (under Wine each
+    // pixel sent is copied several times on its way to the X server).
+    if (FShown.Width != form.Width || FShown.Height != form.Height) {
+      FShown.Resize(form.Width, form.Height);
+      FShowAll = true;
+    }
+    const TRect r2{x0, y0, x1 - x0, y1 - y0};
+    FParts.clear();
+    if (FShowAll) {
+      for (int y = y0; y < y1; ++y)
+        std::copy(form.Row(y) + x0, form.Row(y) + x1, FShown.Row(y) + x0);
+      FParts.push_back(r2);
+      FShowAll = false;
+    } else {
+      ChangedParts(form, FShown, r2, FParts);
+    }
+    FPartList.clear();
+    for (const TRect& p : FParts) FPartList.push_back({p.X, p.Y, p.W, p.H});
+    winsys::PresentParts(form.Pixels.data(), form.Width, form.Height, reinterpret_cast<const int(*)[4]>(FPartList.data()),
+                         int(FPartList.size()));
   }
 
   void SetTextInput(bool on) override {
@@ -120,6 +154,11 @@ class TWin32Backend : public TBackend {
   std::deque<winsys::TEvent> FPending;
   std::string FCaption;
   bool FCollapsed = false, FTextInput = false;
+  bool FJustWaited = false;  // the last wait timed out with no message come
+  TSurface FShown;           // what the window shows
+  bool FShowAll = true;      // ... unless its pixels were lost since
+  std::vector<TRect> FParts;
+  std::vector<std::array<int, 4>> FPartList;
   int FHeight = 0;
 
   void Wait(uint64_t deadline, bool onInput, uint64_t serial) {
@@ -127,11 +166,17 @@ class TWin32Backend : public TBackend {
     // ticks right after input); without one the screen is at rest. Hidden or minimised,
     // nothing is seen, and the precise timer keeps a running game's ticks on time anyway.
     winsys::HoldTimerPeriod(deadline != UINT64_MAX && !FCollapsed && !winsys::Minimized());
+    FJustWaited = false;
+    winsys::TakeSent(FPending);
     while (FPending.empty()) {
       if (onInput && winsys::InputSerial() != serial) return;
       uint64_t now = Now();
       if (now >= deadline) return;
-      winsys::Wait(deadline == UINT64_MAX ? winsys::kForever : deadline - now);
+      if (!winsys::Wait(deadline == UINT64_MAX ? winsys::kForever : deadline - now)) {
+        FJustWaited = Now() >= deadline;
+        if (FJustWaited) return;
+        continue;
+      }
       winsys::Pump(FPending);
     }
   }

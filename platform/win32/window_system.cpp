@@ -34,7 +34,17 @@ struct TState {
   std::wstring PendingError, PendingCaption;
   uint64_t InputSerial = 1;   // see InputSerial()
   bool RawInput = false;      // the keyboard's raw input comes to the window
+  bool RawMouse = false;      // and the mouse's
+  bool CursorStale = true;    // the cursor may have moved since it was last asked
+  POINT Cursor{};
+  uint64_t CursorAskedAt = 0;  // GetTickCount64
   bool TrackingLeave = false;  // a WM_MOUSELEAVE is asked for
+  bool Active = false;         // the window is the foreground window (WM_ACTIVATE)
+  struct TKeyLook {
+    uint64_t Serial = 0, Sleeps = 0, At = 0;  // InputSerial, SleepMs calls, GetTickCount64
+    bool Down = false;
+  } Keys[256];
+  uint64_t Sleeps = 0;
   bool PeriodHeld = false;
   HANDLE PreciseTimer = nullptr;  // high resolution, where the system has one
   LARGE_INTEGER Frequency{};
@@ -58,9 +68,10 @@ bool RegisterRawInput(HWND target) {
   }
   devices[0].usUsage = 0x06;  // keyboard
   devices[1].usUsage = 0x02;  // mouse
-  if (RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE))) return true;
+  S.RawMouse = target && RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
+  if (S.RawMouse || !target) return S.RawMouse;
   // Without the mouse the cursor is still seen over the window: the keys matter most.
-  return target && RegisterRawInputDevices(devices, 1, sizeof(RAWINPUTDEVICE));
+  return RegisterRawInputDevices(devices, 1, sizeof(RAWINPUTDEVICE));
 }
 
 std::wstring Wide(const std::string& utf8) {
@@ -164,9 +175,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_INPUT:
       ++S.InputSerial;
+      S.CursorStale = true;
       return DefWindowProcW(hwnd, msg, wp, lp);  // frees the input's data
     case WM_MOUSEMOVE:
       ++S.InputSerial;
+      S.CursorStale = true;
       if (!S.TrackingLeave) {
         // Raw input misses the cursor leaving for a window of no Windows program (under
         // Wine, the desktop's own): the window is told when it goes.
@@ -177,10 +190,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSELEAVE:
       S.TrackingLeave = false;
       ++S.InputSerial;
+      S.CursorStale = true;
       return 0;
     case WM_ACTIVATEAPP:
       ++S.InputSerial;  // keys may have changed unseen while another program had them
+      S.CursorStale = true;
       return 0;
+    case WM_ACTIVATE:
+      // Kept here: the game asks on every step, and under Wine each GetForegroundWindow
+      // is a round trip to the server.
+      S.Active = LOWORD(wp) != WA_INACTIVE;
+      ++S.InputSerial;
+      return DefWindowProcW(hwnd, msg, wp, lp);  // the keyboard focus comes with it
     case WM_CHAR: {
       if (!S.TextInput) return 0;
       const wchar_t u = wchar_t(wp);
@@ -321,6 +342,7 @@ void CloseWindow() {
   S.RawInput = false;
   S.TrackingLeave = false;
   if (S.Window) DestroyWindow(S.Window);
+  S.Active = false;
   S.Window = nullptr;
   if (S.BigIcon) DestroyIcon(S.BigIcon);
   if (S.SmallIcon) DestroyIcon(S.SmallIcon);
@@ -351,7 +373,7 @@ void Restore() {
 
 bool Minimized() { return S.Window && IsIconic(S.Window); }
 
-bool Focused() { return S.Window && GetForegroundWindow() == S.Window && !IsIconic(S.Window); }
+bool Focused() { return S.Window && S.Active && !IsIconic(S.Window); }
 
 void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h) {
   if (!S.Window || w <= 0 || h <= 0 || y < 0 || y + h > height) return;
@@ -369,16 +391,40 @@ void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w
   ReleaseDC(S.Window, dc);
 }
 
+void PresentParts(const uint32_t* pixels, int stride, int height, const int (*parts)[4], int count) {
+  if (!S.Window || count <= 0) return;
+  HDC dc = GetDC(S.Window);
+  if (!dc) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = stride;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  for (int i = 0; i < count; ++i) {
+    const int x = parts[i][0], y = parts[i][1], w = parts[i][2], h = parts[i][3];
+    if (w <= 0 || h <= 0 || y < 0 || y + h > height) continue;
+    info.bmiHeader.biHeight = -h;
+    SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, 0, 0, UINT(h),
+                      pixels + size_t(y) * size_t(stride), &info, DIB_RGB_COLORS);
+  }
+  ReleaseDC(S.Window, dc);
+}
+
 void SetTextInput(bool on) {
   S.TextInput = on;
   S.HighSurrogate = 0;
 }
 
-void Pump(std::deque<TEvent>& out) {
+void TakeSent(std::deque<TEvent>& out) {
   while (!S.Early.empty()) {
     out.push_back(std::move(S.Early.front()));
     S.Early.pop_front();
   }
+}
+
+void Pump(std::deque<TEvent>& out) {
+  TakeSent(out);
   S.Out = &out;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -392,17 +438,17 @@ void Pump(std::deque<TEvent>& out) {
   S.Out = nullptr;
 }
 
-void Wait(uint64_t ms) {
+bool Wait(uint64_t ms) {
   // Wakes for any message, also one that came in before the wait began.
   if (ms == kForever) {
     MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    return;
+    return true;
   }
   const int64_t f = S.Frequency.QuadPart;
   const int64_t end = Counter() + int64_t(std::min<uint64_t>(ms, 0x7FFFFFFF)) * f / 1000;
   for (;;) {
     const int64_t left = end - Counter();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     // Without the 1 ms period a timeout ends on the next 15.6 ms step of the system's
     // timer; the high-resolution timer ends on time all the same.
     if (!S.PeriodHeld && S.PreciseTimer) {
@@ -411,7 +457,7 @@ void Wait(uint64_t ms) {
       if (SetWaitableTimer(S.PreciseTimer, &due, 0, nullptr, nullptr, FALSE)) {
         if (MsgWaitForMultipleObjectsEx(1, &S.PreciseTimer, INFINITE, QS_ALLINPUT,
                                         MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0)
-          return;  // a message (or a failed wait: the caller looks and comes back)
+          return true;  // a message (or a failed wait: the caller looks and comes back)
         continue;
       }
     }
@@ -419,7 +465,7 @@ void Wait(uint64_t ms) {
     const DWORD timeout = DWORD(std::min<int64_t>((left * 1000 + f - 1) / f, 0x7FFFFFFF));
     if (MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
         WAIT_TIMEOUT)
-      return;
+      return true;
   }
 }
 
@@ -435,7 +481,12 @@ uint64_t InputSerial() { return S.InputSerial; }
 
 bool InputEvented() { return S.Window && S.RawInput; }
 
-void SleepMs(uint32_t ms) { ::Sleep(ms); }
+void SleepMs(uint32_t ms) {
+  // A sleep takes no messages, so raw input cannot tell of what changed meanwhile: the
+  // keys are asked afresh after it (the boss key waits so for F12 to come up).
+  ++S.Sleeps;
+  ::Sleep(ms);
+}
 
 uint64_t Ticks() { return GetTickCount64(); }
 
@@ -448,13 +499,39 @@ uint64_t RandomSeed() {
          (uint64_t(GetCurrentProcessId()) << 48);
 }
 
-bool KeyDown(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
+bool KeyDown(int vk) {
+  if (vk < 0 || vk > 255) return false;
+  // Each GetAsyncKeyState under Wine looks at the X connections and often asks the
+  // server; the game asks five keys every game step. While raw input brings every key
+  // of the keyboard (each bumps InputSerial), an answer stands until the next input.
+  // What raw input may miss (a key that changed while a secure desktop had the
+  // keyboard) is asked again after a quarter of a second.
+  constexpr uint64_t kTrustMs = 250;
+  auto& k = S.Keys[vk];
+  const uint64_t now = GetTickCount64();
+  if (!S.RawInput || k.Serial != S.InputSerial || k.Sleeps != S.Sleeps || now - k.At >= kTrustMs) {
+    k.Down = (::GetAsyncKeyState(vk) & 0x8000) != 0;
+    k.Serial = S.InputSerial;
+    k.Sleeps = S.Sleeps;
+    k.At = now;
+  }
+  return k.Down;
+}
 
 void CursorPos(int& x, int& y) {
-  POINT p{};
-  ::GetCursorPos(&p);
-  x = p.x;
-  y = p.y;
+  // Asking is dear under Wine (several server calls) and the game asks on every tick,
+  // twice. Raw input and the window's mouse messages say when the cursor may have moved;
+  // only a warp by another program says nothing, so an old answer is asked again after
+  // a second. Without the mouse's raw input an answer serves one millisecond.
+  const uint64_t now = GetTickCount64();
+  if (S.CursorStale || now - S.CursorAskedAt >= (S.RawMouse ? 1000u : 1u)) {
+    POINT p{};
+    if (::GetCursorPos(&p)) S.Cursor = p;
+    S.CursorStale = false;
+    S.CursorAskedAt = now;
+  }
+  x = S.Cursor.x;
+  y = S.Cursor.y;
 }
 
 void PlayWave(const uint8_t* wav, size_t size) {

@@ -35,15 +35,21 @@ bool Minimized();
 bool Focused();
 // Shows the rectangle (x, y, w, h) of a top-down 0x00RRGGBB picture of width stride.
 void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h);
+// The same for count rectangles (x, y, w, h each) in one go: one device context, one
+// flush to the screen.
+void PresentParts(const uint32_t* pixels, int stride, int height, const int (*parts)[4], int count);
 void SetTextInput(bool on);
 
 // Runs the window's messages and hands over what they meant.
 void Pump(std::deque<TEvent>& out);
+// Hands over only what messages sent outside Pump meant (a SetWindowPos, a ShowWindow of
+// the program's own): those wake no wait.
+void TakeSent(std::deque<TEvent>& out);
 // Sleeps until a message arrives or ms milliseconds passed (kForever: no time limit),
 // measured on the performance counter, so that it ends once and on time whatever the
-// steps of Ticks().
+// steps of Ticks(). False: the time passed and no message had come.
 constexpr uint64_t kForever = UINT64_MAX;
-void Wait(uint64_t ms);
+bool Wait(uint64_t ms);
 void SleepMs(uint32_t ms);
 // The system's timer at 1 ms (timeBeginPeriod) while on: only while ticks must come on
 // time, since it raises the timer rate of the whole system.
@@ -60,6 +66,7 @@ bool InputEvented();
 uint64_t Ticks();
 uint64_t RandomSeed();
 bool KeyDown(int vk);
+// The cursor in screen pixels; see InputSerial for what tells of its moves.
 void CursorPos(int& x, int& y);
 
 // One voice: a new sound cuts the playing one. The bytes must stay valid while it plays.
