@@ -57,7 +57,7 @@ wineserver -w
 pid_of() {
   local p
   for p in $(pgrep -x "$1" 2>/dev/null; [[ $1 == wineserver ]] && pgrep -x wineserver64 2>/dev/null); do
-    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       echo "$p"
       return
     fi

@@ -116,20 +116,27 @@ class TWin32Backend : public TBackend {
     if (x1 <= x0 || y1 <= y0) return;
     // A game step redraws the whole board, yet only the cells around the figures change:
     // only the rows that differ from what the window shows go out (under Wine each
-    // pixel sent is copied several times on its way to the X server).
-    if (FShown.Width != form.Width || FShown.Height != form.Height) {
-      FShown.Resize(form.Width, form.Height);
-      FShowAll = true;
-    }
-    const TRect r2{x0, y0, x1 - x0, y1 - y0};
+    // pixel sent is copied several times on its way to the X server), and only blocks
+    // whose stamps changed are compared at all.
+    const TRect c{x0, y0, x1 - x0, y1 - y0};
     FParts.clear();
-    if (FShowAll) {
+    if (!FShowAll && FShown.Width == form.Width && FShown.Height == form.Height) {
+      if (form.HasStamps())
+        ChangedBlocks(form, FShown, FShownBlocks, c, FParts);
+      else
+        ChangedParts(form, FShown, c, FParts);
+      if (FParts.empty()) return;
+    } else {
+      // All of the rectangle; what the window shows is known again once that was all
+      // of the form.
+      if (FShown.Width != form.Width || FShown.Height != form.Height)
+        FShown.SetSize(form.Width, form.Height);
       for (int y = y0; y < y1; ++y)
         std::copy(form.Row(y) + x0, form.Row(y) + x1, FShown.Row(y) + x0);
-      FParts.push_back(r2);
-      FShowAll = false;
-    } else {
-      ChangedParts(form, FShown, r2, FParts);
+      FShowAll = !(c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height);
+      FShownBlocks.Forget();
+      if (!FShowAll && form.HasStamps()) FShownBlocks.GotAll(form);
+      FParts.push_back(c);
     }
     FPartList.clear();
     for (const TRect& p : FParts) FPartList.push_back({p.X, p.Y, p.W, p.H});
@@ -156,7 +163,8 @@ class TWin32Backend : public TBackend {
   bool FCollapsed = false, FTextInput = false;
   bool FJustWaited = false;  // the last wait timed out with no message come
   TSurface FShown;           // what the window shows
-  bool FShowAll = true;      // ... unless its pixels were lost since
+  bool FShowAll = true;      // ... unless its pixels were lost since (or not all known)
+  TShownBlocks FShownBlocks;
   std::vector<TRect> FParts;
   std::vector<std::array<int, 4>> FPartList;
   int FHeight = 0;

@@ -68,10 +68,13 @@ bool RegisterRawInput(HWND target) {
   }
   devices[0].usUsage = 0x06;  // keyboard
   devices[1].usUsage = 0x02;  // mouse
-  S.RawMouse = target && RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE));
-  if (S.RawMouse || !target) return S.RawMouse;
+  if (!target) {
+    S.RawMouse = false;
+    return RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
+  }
+  S.RawMouse = RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
   // Without the mouse the cursor is still seen over the window: the keys matter most.
-  return RegisterRawInputDevices(devices, 1, sizeof(RAWINPUTDEVICE));
+  return S.RawMouse || RegisterRawInputDevices(devices, 1, sizeof(RAWINPUTDEVICE));
 }
 
 std::wstring Wide(const std::string& utf8) {
