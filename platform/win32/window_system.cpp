@@ -281,8 +281,6 @@ HICON MakeIcon(const uint32_t* px, int w, int h, int size) {
 
 void PrepareProcess() {
   SetProcessDPIAware();
-  QueryPerformanceFrequency(&S.Frequency);
-  if (S.Frequency.QuadPart <= 0) S.Frequency.QuadPart = 1000;
   S.PreciseTimer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   // A program of the windows subsystem has no console of its own; started from one,
   // its messages belong there.
@@ -447,6 +445,8 @@ bool Wait(uint64_t ms) {
     MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     return true;
   }
+  if (S.Frequency.QuadPart <= 0 && (!QueryPerformanceFrequency(&S.Frequency) || S.Frequency.QuadPart <= 0))
+    S.Frequency.QuadPart = 1000;  // never on Windows XP and later; then at least no spin
   const int64_t f = S.Frequency.QuadPart;
   const int64_t end = Counter() + int64_t(std::min<uint64_t>(ms, 0x7FFFFFFF)) * f / 1000;
   for (;;) {
