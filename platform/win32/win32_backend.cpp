@@ -5,7 +5,6 @@
 // so the ticks that would change nothing are left out and a screen at rest sleeps until
 // input comes.
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <stdexcept>
 #include <vector>
@@ -140,7 +139,7 @@ class TWin32Backend : public TBackend {
     }
     FPartList.clear();
     for (const TRect& p : FParts) FPartList.push_back({p.X, p.Y, p.W, p.H});
-    winsys::PresentParts(form.Pixels.data(), form.Width, form.Height, reinterpret_cast<const int(*)[4]>(FPartList.data()),
+    winsys::PresentParts(form.Pixels.data(), form.Width, form.Height, FPartList.data(),
                          int(FPartList.size()));
   }
 
@@ -166,7 +165,7 @@ class TWin32Backend : public TBackend {
   bool FShowAll = true;      // ... unless its pixels were lost since (or not all known)
   TShownBlocks FShownBlocks;
   std::vector<TRect> FParts;
-  std::vector<std::array<int, 4>> FPartList;
+  std::vector<winsys::TPart> FPartList;
   int FHeight = 0;
 
   void Wait(uint64_t deadline, bool onInput, uint64_t serial) {

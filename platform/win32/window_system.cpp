@@ -392,7 +392,7 @@ void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w
   ReleaseDC(S.Window, dc);
 }
 
-void PresentParts(const uint32_t* pixels, int stride, int height, const int (*parts)[4], int count) {
+void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* parts, int count) {
   if (!S.Window || count <= 0) return;
   HDC dc = GetDC(S.Window);
   if (!dc) return;
@@ -403,7 +403,7 @@ void PresentParts(const uint32_t* pixels, int stride, int height, const int (*pa
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   for (int i = 0; i < count; ++i) {
-    const int x = parts[i][0], y = parts[i][1], w = parts[i][2], h = parts[i][3];
+    const int x = parts[i].X, y = parts[i].Y, w = parts[i].W, h = parts[i].H;
     if (w <= 0 || h <= 0 || y < 0 || y + h > height) continue;
     info.bmiHeader.biHeight = -h;
     SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, 0, 0, UINT(h),

@@ -35,9 +35,11 @@ bool Minimized();
 bool Focused();
 // Shows the rectangle (x, y, w, h) of a top-down 0x00RRGGBB picture of width stride.
 void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h);
-// The same for count rectangles (x, y, w, h each) in one go: one device context, one
-// flush to the screen.
-void PresentParts(const uint32_t* pixels, int stride, int height, const int (*parts)[4], int count);
+// The same for count rectangles in one go: one device context, one flush to the screen.
+struct TPart {
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* parts, int count);
 void SetTextInput(bool on);
 
 // Runs the window's messages and hands over what they meant.
