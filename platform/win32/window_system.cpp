@@ -480,6 +480,8 @@ void HoldTimerPeriod(bool on) {
     S.PeriodHeld = on;
 }
 
+bool TimerPeriodHeld() { return S.PeriodHeld; }
+
 uint64_t InputSerial() { return S.InputSerial; }
 
 bool InputEvented() { return S.Window && S.RawInput; }

@@ -56,6 +56,7 @@ void SleepMs(uint32_t ms);
 // The system's timer at 1 ms (timeBeginPeriod) while on: only while ticks must come on
 // time, since it raises the timer rate of the whole system.
 void HoldTimerPeriod(bool on);
+bool TimerPeriodHeld();
 
 // Counts what the window learnt of the keys, the cursor and the focus: every key of
 // the keyboard and every move of the mouse, also while another program has the focus
