@@ -73,6 +73,27 @@ void WidenRow(const uint32_t* src, int w, int scale, uint32_t* out, size_t pitch
 constexpr int BandGap = 8;
 constexpr size_t MaxParts = 8;
 
+// The first pixel where rows a and b of n pixels differ, n if none: sixteen at a time
+// in vector registers (Wine's memcmp goes byte by byte), the rest one by one.
+int FirstDifference(const uint32_t* a, const uint32_t* b, int n) {
+  int i = 0;
+#if defined(__GNUC__)
+  using TVector = uint32_t __attribute__((vector_size(16)));
+  for (; i + 16 <= n; i += 16) {
+    TVector d{};
+    for (int k = 0; k < 16; k += 4) {
+      TVector x, y;
+      std::memcpy(&x, a + i + k, sizeof x);
+      std::memcpy(&y, b + i + k, sizeof y);
+      d |= x ^ y;
+    }
+    if ((d[0] | d[1] | d[2] | d[3]) != 0) break;
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 }  // namespace
 
 void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts) {
@@ -95,9 +116,8 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
   for (int y = r.Y; y < r.Y + r.H; ++y) {
     const uint32_t* a = form.Row(y) + r.X;
     uint32_t* b = shown.Row(y) + r.X;
-    if (std::memcmp(a, b, size_t(r.W) * 4) == 0) continue;
-    int l = 0, h = r.W - 1;
-    while (a[l] == b[l]) ++l;
+    int l = FirstDifference(a, b, r.W), h = r.W - 1;
+    if (l == r.W) continue;
     while (a[h] == b[h]) --h;
     std::memcpy(b + l, a + l, size_t(h - l + 1) * 4);
     int x0 = r.X + l, x1 = r.X + h + 1;
@@ -122,38 +142,43 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
 // compared row by row. Whole blocks are compared, also where they stick out of c (the
 // form and FShown agree there already), so that each one compared is known again.
 void TScaledBackend::ChangedBlocks(const TSurface& form, const TRect& c) {
-  FShownBlocks.Follow(form);
+  ::ChangedBlocks(form, FShown, FShownBlocks, c, FParts);
+}
+
+void ChangedBlocks(const TSurface& form, TSurface& shown, TShownBlocks& blocks, const TRect& c,
+                   std::vector<TRect>& parts) {
+  blocks.Follow(form);
   constexpr int kShift = TSurface::kBlockShift;
-  const size_t first = FParts.size();
+  const size_t first = parts.size();
   for (int by = c.Y >> kShift; by <= (c.Y + c.H - 1) >> kShift; ++by) {
-    if (FShownBlocks.BandShown(form, by)) continue;
+    if (blocks.BandShown(form, by)) continue;
     int lo = -1, hi = -1;
     for (int bx = c.X >> kShift; bx <= (c.X + c.W - 1) >> kShift; ++bx)
-      if (!FShownBlocks.BlockShown(form, bx, by)) {
+      if (!blocks.BlockShown(form, bx, by)) {
         if (lo < 0) lo = bx;
         hi = bx;
       }
     if (lo < 0) continue;
     const int x0 = lo << kShift, x1 = std::min((hi + 1) << kShift, form.Width);
     const int y0 = by << kShift, y1 = std::min((by + 1) << kShift, form.Height);
-    ChangedParts(form, FShown, {x0, y0, x1 - x0, y1 - y0}, FParts);
-    FShownBlocks.Got(form, lo, hi + 1, by);
+    ChangedParts(form, shown, {x0, y0, x1 - x0, y1 - y0}, parts);
+    blocks.Got(form, lo, hi + 1, by);
   }
   // Changed rectangles of neighbouring rows of blocks closer than the gap are sent as
   // one, and never more than MaxParts of them.
   size_t n = first;
-  for (size_t i = first; i < FParts.size(); ++i) {
-    const TRect p = FParts[i];
+  for (size_t i = first; i < parts.size(); ++i) {
+    const TRect p = parts[i];
     if (n > first) {
-      TRect& last = FParts[n - 1];
+      TRect& last = parts[n - 1];
       if (p.Y - (last.Y + last.H) <= BandGap || n - first == MaxParts) {
         last = UnionRect(last, p);
         continue;
       }
     }
-    FParts[n++] = p;
+    parts[n++] = p;
   }
-  FParts.resize(n);
+  parts.resize(n);
 }
 
 int DesktopScaleFrom(const char* gdkScale, const std::string& xresources) {

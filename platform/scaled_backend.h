@@ -42,6 +42,12 @@ TPoint OpeningPlace(TPoint design, int w, int h, int scale, const TRect& work);
 // bands of them merged across short gaps, each as wide as its changes), appended to
 // parts; shown takes on form's pixels there.
 void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts);
+// The same for a form with block stamps, looking only at the blocks whose stamps changed
+// since blocks saw them (and noting them seen): shown must hold all of form as the
+// window shows it where blocks says so. Neighbouring parts closer than a few rows are
+// merged, and there are never more than a few.
+void ChangedBlocks(const TSurface& form, TSurface& shown, TShownBlocks& blocks, const TRect& c,
+                   std::vector<TRect>& parts);
 
 // Writes the rectangle r of src, scale times larger, into a picture of 0x00RRGGBB
 // pixels whose rows are dstPitch pixels apart: source pixel (x, y) fills the block at

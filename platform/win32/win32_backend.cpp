@@ -1,10 +1,13 @@
 // The Windows backend: the toolkit's seam (platform/backend.h) on the window system of
 // window_system.h. The toolkit drains PollEvent, runs what is due and then sleeps in
-// WaitEvent until the next timer deadline, in MsgWaitForMultipleObjectsEx: the idle game
-// costs next to nothing. Keys are not events here: the game polls them.
+// WaitEvent until the next timer deadline, in MsgWaitForMultipleObjectsEx. Keys are not
+// events here: the game polls them; but raw input wakes the wait on every key and move,
+// so the ticks that would change nothing are left out and a screen at rest sleeps until
+// input comes.
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/backends.h"
@@ -47,24 +50,28 @@ class TWin32Backend : public TBackend {
   }
 
   bool PollEvent(TBackendEvent& e) override {
-    if (FPending.empty()) winsys::Pump(FPending);
+    // A wait that has just timed out saw no message: the tick saves a look.
+    if (FPending.empty()) {
+      if (FJustWaited)
+        winsys::TakeSent(FPending);
+      else
+        winsys::Pump(FPending);
+    }
+    FJustWaited = false;
     while (!FPending.empty()) {
       winsys::TEvent w = std::move(FPending.front());
       FPending.pop_front();
+      // The window's pixels are lost: the next present sends all it is given.
+      if (w.Kind == winsys::TEvent::Expose || w.Kind == winsys::TEvent::Restored) FShowAll = true;
       if (Translate(w, e)) return true;
     }
     return false;
   }
 
-  void WaitEvent(uint64_t deadline) override {
-    while (FPending.empty()) {
-      uint64_t now = Now();
-      if (now >= deadline) return;
-      uint64_t left = deadline - now;
-      winsys::Wait(uint32_t(std::min<uint64_t>(left, 0x7FFFFFFF)));
-      winsys::Pump(FPending);
-    }
-  }
+  void WaitEvent(uint64_t deadline) override { Wait(deadline, false, 0); }
+  bool TickSkippingAllowed() override { return winsys::InputEvented(); }
+  uint64_t InputSerial() override { return winsys::InputSerial(); }
+  void WaitInput(uint64_t deadline, uint64_t serial) override { Wait(deadline, true, serial); }
 
   void Sleep(uint32_t ms) override { winsys::SleepMs(ms); }
 
@@ -79,6 +86,7 @@ class TWin32Backend : public TBackend {
       throw std::runtime_error(why);
     FCollapsed = h <= 0;
     FHeight = h;
+    FShowAll = true;
     winsys::SetTextInput(FTextInput);
   }
 
@@ -86,6 +94,7 @@ class TWin32Backend : public TBackend {
     winsys::SetBounds(x, y, w, h);
     const bool collapsed = h <= 0;
     if (FCollapsed && !collapsed) {
+      FShowAll = true;
       // Back from 0 pixels: the system asks for a repaint too, but ours must not hang on it.
       winsys::TEvent e;
       e.Kind = winsys::TEvent::Expose;
@@ -111,7 +120,34 @@ class TWin32Backend : public TBackend {
     int x0 = std::max(r.X, 0), y0 = std::max(r.Y, 0);
     int x1 = std::min(r.X + r.W, form.Width), y1 = std::min(r.Y + r.H, form.Height);
     if (x1 <= x0 || y1 <= y0) return;
-    winsys::Present(form.Pixels.data(), form.Width, form.Height, x0, y0, x1 - x0, y1 - y0);
+    // A game step redraws the whole board, yet only the cells around the figures change:
+    // only the rows that differ from what the window shows go out (under Wine each
+    // pixel sent is copied several times on its way to the X server), and only blocks
+    // whose stamps changed are compared at all.
+    const TRect c{x0, y0, x1 - x0, y1 - y0};
+    FParts.clear();
+    if (!FShowAll && FShown.Width == form.Width && FShown.Height == form.Height) {
+      if (form.HasStamps())
+        ChangedBlocks(form, FShown, FShownBlocks, c, FParts);
+      else
+        ChangedParts(form, FShown, c, FParts);
+      if (FParts.empty()) return;
+    } else {
+      // All of the rectangle; what the window shows is known again once that was all
+      // of the form.
+      if (FShown.Width != form.Width || FShown.Height != form.Height)
+        FShown.SetSize(form.Width, form.Height);
+      for (int y = y0; y < y1; ++y)
+        std::copy(form.Row(y) + x0, form.Row(y) + x1, FShown.Row(y) + x0);
+      FShowAll = !(c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height);
+      FShownBlocks.Forget();
+      if (!FShowAll && form.HasStamps()) FShownBlocks.GotAll(form);
+      FParts.push_back(c);
+    }
+    FPartList.clear();
+    for (const TRect& p : FParts) FPartList.push_back({p.X, p.Y, p.W, p.H});
+    winsys::PresentParts(form.Pixels.data(), form.Width, form.Height, FPartList.data(),
+                         int(FPartList.size()));
   }
 
   void SetTextInput(bool on) override {
@@ -131,7 +167,33 @@ class TWin32Backend : public TBackend {
   std::deque<winsys::TEvent> FPending;
   std::string FCaption;
   bool FCollapsed = false, FTextInput = false;
+  bool FJustWaited = false;  // the last wait timed out with no message come
+  TSurface FShown;           // what the window shows
+  bool FShowAll = true;      // ... unless its pixels were lost since (or not all known)
+  TShownBlocks FShownBlocks;
+  std::vector<TRect> FParts;
+  std::vector<winsys::TPart> FPartList;
   int FHeight = 0;
+
+  void Wait(uint64_t deadline, bool onInput, uint64_t serial) {
+    // A deadline is a tick or a frame that must come on time (play, the sequences, the
+    // ticks right after input); without one the screen is at rest. Hidden or minimised,
+    // nothing is seen, and the precise timer keeps a running game's ticks on time anyway.
+    winsys::HoldTimerPeriod(deadline != UINT64_MAX && !FCollapsed && !winsys::Minimized());
+    FJustWaited = false;
+    winsys::TakeSent(FPending);
+    while (FPending.empty()) {
+      if (onInput && winsys::InputSerial() != serial) return;
+      uint64_t now = Now();
+      if (now >= deadline) return;
+      if (!winsys::Wait(deadline == UINT64_MAX ? winsys::kForever : deadline - now)) {
+        FJustWaited = Now() >= deadline;
+        if (FJustWaited) return;
+        continue;
+      }
+      winsys::Pump(FPending);
+    }
+  }
 
   static bool Translate(const winsys::TEvent& w, TBackendEvent& e) {
     e = {};

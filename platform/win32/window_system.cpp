@@ -1,11 +1,13 @@
 // The Windows window system: one popup window and its messages, GetAsyncKeyState,
-// GetCursorPos, GetTickCount64, PlaySound from memory and message boxes.
+// GetCursorPos, GetTickCount64, waits on the performance counter, raw input that wakes
+// them on every key, PlaySound from memory and message boxes.
 #include "platform/win32/window_system.h"
 
 #include <windows.h>
 #include <windowsx.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +17,9 @@ namespace {
 
 constexpr UINT kShowPendingError = WM_APP + 1;
 constexpr const wchar_t* kClassName = L"mrwuzzel.window";
+// Not in every SDK's headers: waits of this timer end on time without raising the
+// system's timer rate (Windows 10 1803 and later; elsewhere creating one fails).
+constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 
 struct TState {
   HWND Window = nullptr;
@@ -27,7 +32,50 @@ struct TState {
   bool ShowingError = false;
   wchar_t HighSurrogate = 0;
   std::wstring PendingError, PendingCaption;
+  uint64_t InputSerial = 1;   // see InputSerial()
+  bool RawInput = false;      // the keyboard's raw input comes to the window
+  bool RawMouse = false;      // and the mouse's
+  bool CursorStale = true;    // the cursor may have moved since it was last asked
+  POINT Cursor{};
+  uint64_t CursorAskedAt = 0;  // GetTickCount64
+  bool TrackingLeave = false;  // a WM_MOUSELEAVE is asked for
+  bool Active = false;         // the window is the foreground window (WM_ACTIVATE)
+  struct TKeyLook {
+    uint64_t Serial = 0, Sleeps = 0, At = 0;  // InputSerial, SleepMs calls, GetTickCount64
+    bool Down = false;
+  } Keys[256];
+  uint64_t Sleeps = 0;
+  bool PeriodHeld = false;
+  HANDLE PreciseTimer = nullptr;  // high resolution, where the system has one
+  LARGE_INTEGER Frequency{};
 } S;
+
+int64_t Counter() {
+  LARGE_INTEGER c{};
+  QueryPerformanceCounter(&c);
+  return c.QuadPart;
+}
+
+// The keyboard and the mouse report to our window also while another program has the
+// focus, so that a wait for input ends on every key the game may poll (F12 above all).
+// The ordinary key and mouse messages still come.
+bool RegisterRawInput(HWND target) {
+  RAWINPUTDEVICE devices[2]{};
+  for (RAWINPUTDEVICE& d : devices) {
+    d.usUsagePage = 0x01;  // generic desktop controls
+    d.dwFlags = target ? RIDEV_INPUTSINK : RIDEV_REMOVE;
+    d.hwndTarget = target;
+  }
+  devices[0].usUsage = 0x06;  // keyboard
+  devices[1].usUsage = 0x02;  // mouse
+  if (!target) {
+    S.RawMouse = false;
+    return RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
+  }
+  S.RawMouse = RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)) != FALSE;
+  // Without the mouse the cursor is still seen over the window: the keys matter most.
+  return S.RawMouse || RegisterRawInputDevices(devices, 1, sizeof(RAWINPUTDEVICE));
+}
 
 std::wstring Wide(const std::string& utf8) {
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
@@ -157,6 +205,35 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lp) != hwnd) S.Buttons = 0;
       return 0;
+    case WM_INPUT:
+      ++S.InputSerial;
+      S.CursorStale = true;
+      return DefWindowProcW(hwnd, msg, wp, lp);  // frees the input's data
+    case WM_MOUSEMOVE:
+      ++S.InputSerial;
+      S.CursorStale = true;
+      if (!S.TrackingLeave) {
+        // Raw input misses the cursor leaving for a window of no Windows program (under
+        // Wine, the desktop's own): the window is told when it goes.
+        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, hwnd, 0};
+        S.TrackingLeave = TrackMouseEvent(&t) != FALSE;
+      }
+      return 0;
+    case WM_MOUSELEAVE:
+      S.TrackingLeave = false;
+      ++S.InputSerial;
+      S.CursorStale = true;
+      return 0;
+    case WM_ACTIVATEAPP:
+      ++S.InputSerial;  // keys may have changed unseen while another program had them
+      S.CursorStale = true;
+      return 0;
+    case WM_ACTIVATE:
+      // Kept here: the game asks on every step, and under Wine each GetForegroundWindow
+      // is a round trip to the server.
+      S.Active = LOWORD(wp) != WA_INACTIVE;
+      ++S.InputSerial;
+      return DefWindowProcW(hwnd, msg, wp, lp);  // the keyboard focus comes with it
     case WM_CHAR: {
       if (!S.TextInput) return 0;
       const wchar_t u = wchar_t(wp);
@@ -241,9 +318,7 @@ HICON ExeIcon(HINSTANCE instance, int metricW, int metricH) {
 
 void PrepareProcess() {
   SetProcessDPIAware();
-  // Waits end on the system's timer interrupt, every 15.6 ms by default: a 24 ms tick
-  // would come every 31 ms. One millisecond, as long as the game runs.
-  timeBeginPeriod(1);
+  S.PreciseTimer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   // A program of the windows subsystem has no console of its own; started from one,
   // its messages belong there.
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
@@ -253,7 +328,11 @@ void PrepareProcess() {
   }
 }
 
-void FinishProcess() { timeEndPeriod(1); }
+void FinishProcess() {
+  HoldTimerPeriod(false);
+  if (S.PreciseTimer) CloseHandle(S.PreciseTimer);
+  S.PreciseTimer = nullptr;
+}
 
 bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int iconH, int x,
                 int y, int w, int h, std::string& why) {
@@ -292,6 +371,8 @@ bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int
   if (!S.SmallIcon) S.SmallIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXSMICON));
   if (S.BigIcon) SendMessageW(S.Window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(S.BigIcon));
   if (S.SmallIcon) SendMessageW(S.Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(S.SmallIcon));
+  S.RawInput = RegisterRawInput(S.Window);
+  ++S.InputSerial;
   ShowWindow(S.Window, SW_SHOWNORMAL);
   SetForegroundWindow(S.Window);
   if (!S.PendingError.empty()) PostMessageW(S.Window, kShowPendingError, 0, 0);
@@ -299,7 +380,11 @@ bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int
 }
 
 void CloseWindow() {
+  if (S.RawInput) RegisterRawInput(nullptr);
+  S.RawInput = false;
+  S.TrackingLeave = false;
   if (S.Window) DestroyWindow(S.Window);
+  S.Active = false;
   S.Window = nullptr;
   if (S.BigIcon) DestroyIcon(S.BigIcon);
   if (S.SmallIcon) DestroyIcon(S.SmallIcon);
@@ -343,7 +428,7 @@ void Restore() {
 
 bool Minimized() { return S.Window && IsIconic(S.Window); }
 
-bool Focused() { return S.Window && GetForegroundWindow() == S.Window && !IsIconic(S.Window); }
+bool Focused() { return S.Window && S.Active && !IsIconic(S.Window); }
 
 void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h) {
   if (!S.Window || w <= 0 || h <= 0 || y < 0 || y + h > height) return;
@@ -361,16 +446,40 @@ void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w
   ReleaseDC(S.Window, dc);
 }
 
+void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* parts, int count) {
+  if (!S.Window || count <= 0) return;
+  HDC dc = GetDC(S.Window);
+  if (!dc) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = stride;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  for (int i = 0; i < count; ++i) {
+    const int x = parts[i].X, y = parts[i].Y, w = parts[i].W, h = parts[i].H;
+    if (w <= 0 || h <= 0 || y < 0 || y + h > height) continue;
+    info.bmiHeader.biHeight = -h;
+    SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, 0, 0, UINT(h),
+                      pixels + size_t(y) * size_t(stride), &info, DIB_RGB_COLORS);
+  }
+  ReleaseDC(S.Window, dc);
+}
+
 void SetTextInput(bool on) {
   S.TextInput = on;
   S.HighSurrogate = 0;
 }
 
-void Pump(std::deque<TEvent>& out) {
+void TakeSent(std::deque<TEvent>& out) {
   while (!S.Early.empty()) {
     out.push_back(std::move(S.Early.front()));
     S.Early.pop_front();
   }
+}
+
+void Pump(std::deque<TEvent>& out) {
+  TakeSent(out);
   S.Out = &out;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -384,12 +493,59 @@ void Pump(std::deque<TEvent>& out) {
   S.Out = nullptr;
 }
 
-void Wait(uint32_t ms) {
+bool Wait(uint64_t ms) {
   // Wakes for any message, also one that came in before the wait began.
-  MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (ms == kForever) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return true;
+  }
+  if (S.Frequency.QuadPart <= 0 && (!QueryPerformanceFrequency(&S.Frequency) || S.Frequency.QuadPart <= 0))
+    S.Frequency.QuadPart = 1000;  // never on Windows XP and later; then at least no spin
+  const int64_t f = S.Frequency.QuadPart;
+  const int64_t end = Counter() + int64_t(std::min<uint64_t>(ms, 0x7FFFFFFF)) * f / 1000;
+  for (;;) {
+    const int64_t left = end - Counter();
+    if (left <= 0) return false;
+    // Without the 1 ms period a timeout ends on the next 15.6 ms step of the system's
+    // timer; the high-resolution timer ends on time all the same.
+    if (!S.PeriodHeld && S.PreciseTimer) {
+      LARGE_INTEGER due{};
+      due.QuadPart = -std::max<int64_t>(1, left * 10'000'000 / f);  // relative, 100 ns
+      if (SetWaitableTimer(S.PreciseTimer, &due, 0, nullptr, nullptr, FALSE)) {
+        if (MsgWaitForMultipleObjectsEx(1, &S.PreciseTimer, INFINITE, QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0)
+          return true;  // a message (or a failed wait: the caller looks and comes back)
+        continue;
+      }
+    }
+    // Rounded up: a wait that ended early would only have to sleep again.
+    const DWORD timeout = DWORD(std::min<int64_t>((left * 1000 + f - 1) / f, 0x7FFFFFFF));
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE) !=
+        WAIT_TIMEOUT)
+      return true;
+  }
 }
 
-void SleepMs(uint32_t ms) { ::Sleep(ms); }
+void HoldTimerPeriod(bool on) {
+  if (on == S.PeriodHeld) return;
+  // Waits with a timeout end on the system's timer interrupt, every 15.6 ms by default:
+  // a 24 ms tick would come every 31 ms.
+  if (on ? timeBeginPeriod(1) == TIMERR_NOERROR : timeEndPeriod(1) == TIMERR_NOERROR)
+    S.PeriodHeld = on;
+}
+
+bool TimerPeriodHeld() { return S.PeriodHeld; }
+
+uint64_t InputSerial() { return S.InputSerial; }
+
+bool InputEvented() { return S.Window && S.RawInput; }
+
+void SleepMs(uint32_t ms) {
+  // A sleep takes no messages, so raw input cannot tell of what changed meanwhile: the
+  // keys are asked afresh after it (the boss key waits so for F12 to come up).
+  ++S.Sleeps;
+  ::Sleep(ms);
+}
 
 uint64_t Ticks() { return GetTickCount64(); }
 
@@ -402,13 +558,39 @@ uint64_t RandomSeed() {
          (uint64_t(GetCurrentProcessId()) << 48);
 }
 
-bool KeyDown(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
+bool KeyDown(int vk) {
+  if (vk < 0 || vk > 255) return false;
+  // Each GetAsyncKeyState under Wine looks at the X connections and often asks the
+  // server; the game asks five keys every game step. While raw input brings every key
+  // of the keyboard (each bumps InputSerial), an answer stands until the next input.
+  // What raw input may miss (a key that changed while a secure desktop had the
+  // keyboard) is asked again after a quarter of a second.
+  constexpr uint64_t kTrustMs = 250;
+  auto& k = S.Keys[vk];
+  const uint64_t now = GetTickCount64();
+  if (!S.RawInput || k.Serial != S.InputSerial || k.Sleeps != S.Sleeps || now - k.At >= kTrustMs) {
+    k.Down = (::GetAsyncKeyState(vk) & 0x8000) != 0;
+    k.Serial = S.InputSerial;
+    k.Sleeps = S.Sleeps;
+    k.At = now;
+  }
+  return k.Down;
+}
 
 void CursorPos(int& x, int& y) {
-  POINT p{};
-  ::GetCursorPos(&p);
-  x = p.x;
-  y = p.y;
+  // Asking is dear under Wine (several server calls) and the game asks on every tick,
+  // twice. Raw input and the window's mouse messages say when the cursor may have moved;
+  // only a warp by another program says nothing, so an old answer is asked again after
+  // a second. Without the mouse's raw input an answer serves one millisecond.
+  const uint64_t now = GetTickCount64();
+  if (S.CursorStale || now - S.CursorAskedAt >= (S.RawMouse ? 1000u : 1u)) {
+    POINT p{};
+    if (::GetCursorPos(&p)) S.Cursor = p;
+    S.CursorStale = false;
+    S.CursorAskedAt = now;
+  }
+  x = S.Cursor.x;
+  y = S.Cursor.y;
 }
 
 void PlayWave(const uint8_t* wav, size_t size) {

@@ -38,17 +38,41 @@ bool Minimized();
 bool Focused();
 // Shows the rectangle (x, y, w, h) of a top-down 0x00RRGGBB picture of width stride.
 void Present(const uint32_t* pixels, int stride, int height, int x, int y, int w, int h);
+// The same for count rectangles in one go: one device context, one flush to the screen.
+struct TPart {
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* parts, int count);
 void SetTextInput(bool on);
 
 // Runs the window's messages and hands over what they meant.
 void Pump(std::deque<TEvent>& out);
-// Sleeps until a message arrives or ms milliseconds passed.
-void Wait(uint32_t ms);
+// Hands over only what messages sent outside Pump meant (a SetWindowPos, a ShowWindow of
+// the program's own): those wake no wait.
+void TakeSent(std::deque<TEvent>& out);
+// Sleeps until a message arrives or ms milliseconds passed (kForever: no time limit),
+// measured on the performance counter, so that it ends once and on time whatever the
+// steps of Ticks(). False: the time passed and no message had come.
+constexpr uint64_t kForever = UINT64_MAX;
+bool Wait(uint64_t ms);
 void SleepMs(uint32_t ms);
+// The system's timer at 1 ms (timeBeginPeriod) while on: only while ticks must come on
+// time, since it raises the timer rate of the whole system.
+void HoldTimerPeriod(bool on);
+bool TimerPeriodHeld();
+
+// Counts what the window learnt of the keys, the cursor and the focus: every key of
+// the keyboard and every move of the mouse, also while another program has the focus
+// (raw input), the cursor over the window and its leaving, the focus coming and going.
+uint64_t InputSerial();
+// True while the window receives the whole keyboard's raw input: only then does the
+// count see every key the game polls.
+bool InputEvented();
 
 uint64_t Ticks();
 uint64_t RandomSeed();
 bool KeyDown(int vk);
+// The cursor in screen pixels; see InputSerial for what tells of its moves.
 void CursorPos(int& x, int& y);
 
 // One voice: a new sound cuts the playing one. The bytes must stay valid while it plays.

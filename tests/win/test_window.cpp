@@ -1,5 +1,6 @@
 // The Windows window system under the backend: what the window's messages turn into,
-// the mouse capture, a real 0-pixel collapse, and waits that sleep until a message.
+// the mouse capture, a real 0-pixel collapse, waits that sleep until a message, and the
+// input that wakes them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,68 @@ TEST_F(WindowSystem, AWaitSleepsUntilAMessageOrItsEnd) {
   const uint64_t t1 = winsys::Ticks();
   winsys::Wait(5000);
   EXPECT_LT(winsys::Ticks() - t1, 2000u) << "a pending message ends the wait at once";
+  Drain();
+}
+
+TEST_F(WindowSystem, AWaitEndsOnItsTimeNeverEarlyAndSaysWhetherAMessageCame) {
+  LARGE_INTEGER f{}, c0{}, c1{};
+  QueryPerformanceFrequency(&f);
+  for (uint64_t ms : {1u, 7u, 30u}) {
+    Drain();
+    QueryPerformanceCounter(&c0);
+    EXPECT_FALSE(winsys::Wait(ms)) << ms << " ms: no message came";
+    QueryPerformanceCounter(&c1);
+    EXPECT_GE((c1.QuadPart - c0.QuadPart) * 1000, int64_t(ms) * f.QuadPart) << ms << " ms";
+  }
+  PostMessageW(Window, WM_NULL, 0, 0);
+  EXPECT_TRUE(winsys::Wait(5000));
+  PostMessageW(Window, WM_NULL, 0, 0);
+  EXPECT_TRUE(winsys::Wait(winsys::kForever)) << "a pending message ends even an endless wait";
+  Drain();
+}
+
+TEST_F(WindowSystem, InputIsCountedAndTheCursorAndKeysAreAskedAgainAfterIt) {
+  // Raw input of the whole keyboard: the ticks may be left out while nothing comes.
+  ASSERT_TRUE(winsys::InputEvented());
+  int x = 0, y = 0;
+  ASSERT_TRUE(SetCursorPos(40, 30));
+  uint64_t serial = winsys::InputSerial();
+  SendMessageW(Window, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+  EXPECT_NE(winsys::InputSerial(), serial) << "a move over the window counts";
+  winsys::CursorPos(x, y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+  ASSERT_TRUE(SetCursorPos(45, 35));
+  serial = winsys::InputSerial();
+  SendMessageW(Window, WM_MOUSELEAVE, 0, 0);
+  EXPECT_NE(winsys::InputSerial(), serial) << "the cursor leaving counts";
+  winsys::CursorPos(x, y);
+  EXPECT_EQ(x, 45) << "asked again after the input";
+  EXPECT_EQ(y, 35);
+
+  // A key pressed and released: each change comes as raw input, and the key is asked
+  // again after each.
+  auto press = [](WORD vk, bool down) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    return SendInput(1, &in, sizeof in) == 1;
+  };
+  auto settle = [&](bool down) {
+    for (int i = 0; i < 200 && winsys::KeyDown(VK_F11) != down; ++i) {
+      winsys::Wait(10);
+      Drain();
+    }
+    return winsys::KeyDown(VK_F11);
+  };
+  EXPECT_FALSE(winsys::KeyDown(VK_F11));
+  serial = winsys::InputSerial();
+  ASSERT_TRUE(press(VK_F11, true));
+  EXPECT_TRUE(settle(true));
+  EXPECT_NE(winsys::InputSerial(), serial) << "the press came as raw input";
+  ASSERT_TRUE(press(VK_F11, false));
+  EXPECT_FALSE(settle(false));
   Drain();
 }
 }  // namespace
