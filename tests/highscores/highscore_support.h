@@ -17,8 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "highscores/screen.h"
 #include "highscores/table.h"
 #include "platform/files.h"
+#include "state/form.h"
+#include "state/game_state.h"
+#include "tests/support/program.h"
 
 namespace highscore_test {
 
@@ -107,6 +111,28 @@ inline int AsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 #endif
+
+// Whether a message names part.
+inline bool Mentions(const std::string& message, const std::string& part) {
+  return message.find(part) != std::string::npos;
+}
+
+// Messages one a line, for a failure's report.
+inline std::string Joined(const std::vector<std::string>& messages) {
+  std::string out;
+  for (const auto& m : messages) out += m + "\n";
+  return out;
+}
+
+// A game that ends with score and the name typed, then Enter.
+inline void EnterName(TProgram& p, uint16_t score, const std::string& name) {
+  Game.Score = score;
+  ASSERT_TRUE(CheckHighScore());
+  p.Type(name);
+  p.HoldKey(VK_RETURN, 30, 90);
+  p.RunFor(150);
+  ASSERT_FALSE(Form1->Edit1->Enabled());
+}
 
 // Every test starts and ends with no injected fault.
 class HighScoreTest : public ::testing::Test {

@@ -25,10 +25,6 @@
 using namespace highscore_test;
 
 namespace {
-bool Mentions(const std::string& message, const std::string& part) {
-  return message.find(part) != std::string::npos;
-}
-
 // A table that differs from the one in the file in every record.
 void ChangeEveryEntry() {
   for (int i = 1; i <= 10; ++i) {

@@ -20,11 +20,6 @@ TBootOptions WithFile(std::string bytes) {
   return o;
 }
 
-std::string Joined(const std::vector<std::string>& errors) {
-  std::string all;
-  for (const auto& e : errors) all += e + "\n";
-  return all;
-}
 }  // namespace
 
 using HighScoreFile = HighScoreTest;

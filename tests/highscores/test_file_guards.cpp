@@ -32,29 +32,10 @@ using namespace highscore_test;
 namespace {
 constexpr uid_t kStranger = 4300, kPlayer = 4242;
 
-bool Mentions(const std::string& message, const std::string& part) {
-  return message.find(part) != std::string::npos;
-}
-
-std::string Joined(const std::vector<std::string>& v) {
-  std::string out;
-  for (const auto& s : v) out += s + "\n";
-  return out;
-}
-
 std::vector<TRow> OwnRows() {
   std::vector<TRow> rows;
   for (uint32_t i = 0; i < 10; ++i) rows.push_back({"Geheim" + std::to_string(i), 7000 - 10 * i, 4});
   return rows;
-}
-
-void EnterName(TProgram& p, uint16_t score, const std::string& name) {
-  Game.Score = score;
-  ASSERT_TRUE(CheckHighScore());
-  p.Type(name);
-  p.HoldKey(VK_RETURN, 30, 90);
-  p.RunFor(150);
-  ASSERT_FALSE(Form1->Edit1->Enabled());
 }
 
 mode_t KindAt(const std::string& path) {

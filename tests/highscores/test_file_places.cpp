@@ -27,30 +27,10 @@
 using namespace highscore_test;
 
 namespace {
-bool Mentions(const std::string& message, const std::string& part) {
-  return message.find(part) != std::string::npos;
-}
-
-std::string Joined(const std::vector<std::string>& v) {
-  std::string out;
-  for (const auto& s : v) out += s + "\n";
-  return out;
-}
-
 std::vector<TRow> OwnRows() {
   std::vector<TRow> rows;
   for (uint32_t i = 0; i < 10; ++i) rows.push_back({"Spieler" + std::to_string(i), 5000 - 10 * i, 3});
   return rows;
-}
-
-// A game that ends with score and the name typed, then Enter.
-void EnterName(TProgram& p, uint16_t score, const std::string& name) {
-  Game.Score = score;
-  ASSERT_TRUE(CheckHighScore());
-  p.Type(name);
-  p.HoldKey(VK_RETURN, 30, 90);
-  p.RunFor(150);
-  ASSERT_FALSE(Form1->Edit1->Enabled());
 }
 
 TBootOptions WithFileBytes(std::string bytes) {
