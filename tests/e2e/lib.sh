@@ -64,7 +64,9 @@ stop_game() {
 fail() { echo "e2e $E2E_NAME: $*" >&2; shot "failure"; exit 1; }
 passed() { echo "e2e $E2E_NAME: passed"; }
 
-now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+# EPOCHREALTIME takes the locale's decimal mark (a comma under de_DE, which a test may
+# export for the game's messages).
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 
 # wait_for TIMEOUT_SECONDS COMMAND...: polls every 50 ms until COMMAND succeeds.
 wait_for() {
