@@ -137,14 +137,29 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
   close();
 }
 
-// The parts of c that changed, from the blocks whose stamps changed since FShown got
-// them: row of blocks by row of blocks, from the first changed block to the last,
-// compared row by row. Whole blocks are compared, also where they stick out of c (the
-// form and FShown agree there already), so that each one compared is known again.
-void TScaledBackend::ChangedBlocks(const TSurface& form, const TRect& c) {
-  ::ChangedBlocks(form, FShown, FShownBlocks, c, FParts);
+void TShownForm::Changes(const TSurface& form, const TRect& c, std::vector<TRect>& parts) {
+  parts.clear();
+  if (FKnown && FShown.Width == form.Width && FShown.Height == form.Height) {
+    if (form.HasStamps())
+      ChangedBlocks(form, FShown, FBlocks, c, parts);
+    else
+      ChangedParts(form, FShown, c, parts);
+    return;
+  }
+  // All of the rectangle.
+  if (FShown.Width != form.Width || FShown.Height != form.Height) FShown.SetSize(form.Width, form.Height);
+  for (int y = c.Y; y < c.Y + c.H; ++y)
+    std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
+  FKnown = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
+  FBlocks.Forget();
+  if (FKnown && form.HasStamps()) FBlocks.GotAll(form);
+  parts.push_back(c);
 }
 
+// The parts of c that changed, from the blocks whose stamps changed since shown got
+// them: row of blocks by row of blocks, from the first changed block to the last,
+// compared row by row. Whole blocks are compared, also where they stick out of c (the
+// form and shown agree there already), so that each one compared is known again.
 void ChangedBlocks(const TSurface& form, TSurface& shown, TShownBlocks& blocks, const TRect& c,
                    std::vector<TRect>& parts) {
   blocks.Follow(form);
@@ -270,7 +285,7 @@ bool TScaledBackend::PollEvent(TBackendEvent& e) {
     }
     case TBackendEvent::Expose:
     case TBackendEvent::Minimized:
-    case TBackendEvent::Restored: FShownValid = false; break;
+    case TBackendEvent::Restored: LoseShown(); break;
     default: break;
   }
   return true;
@@ -308,14 +323,14 @@ void TScaledBackend::OpenWindow(const std::string& caption, const TSurface& icon
     moved.Y = p.Y;
     FQueued.push_back(moved);
   }
-  FShownValid = false;
+  LoseShown();
   FCollapsed = h <= 0;
   FInner->OpenWindow(caption, icon, got.X, got.Y, FScale * w, h > 0 ? FScale * h : h);
   if (FStartFull) SetFullscreen(true);
 }
 
 void TScaledBackend::SetBounds(int x, int y, int w, int h) {
-  if (h <= 0 || w != FShown.Width || h != FShown.Height || (h > 0) == FCollapsed) FShownValid = false;
+  if (h <= 0 || w != FShown.Width() || h != FShown.Height() || (h > 0) == FCollapsed) LoseShown();
   FCollapsed = h <= 0;
   FForm = {x, y, w, h};
   if (FFull) {
@@ -358,7 +373,7 @@ bool TScaledBackend::SetFullscreen(bool on) {
     FInner->SetBounds(ToScreenX(FForm.X), ToScreenY(FForm.Y), FScale * FForm.W,
                       FForm.H > 0 ? FScale * FForm.H : FForm.H);
   }
-  FShownValid = false;
+  LoseShown();
   TBackendEvent expose;
   expose.Kind = TBackendEvent::Expose;
   FQueued.push_back(expose);
@@ -387,28 +402,11 @@ void TScaledBackend::Present(const TSurface& form, const TRect& r) {
   if (FCollapsed) return;
   // A backend that scales by itself keeps track of what the window shows.
   if (FInner->PresentScaling(form, c, FScale)) {
-    FShownValid = false;
+    LoseShown();
     return;
   }
-  FParts.clear();
-  if (FShownValid && FShown.Width == form.Width && FShown.Height == form.Height) {
-    if (form.HasStamps())
-      ChangedBlocks(form, c);
-    else
-      ChangedParts(form, FShown, c, FParts);
-    if (FParts.empty()) return;
-  } else {
-    // All of the rectangle; what the window shows is known again once that was all
-    // of the form.
-    if (FShown.Width != form.Width || FShown.Height != form.Height)
-      FShown.SetSize(form.Width, form.Height);
-    for (int y = c.Y; y < c.Y + c.H; ++y)
-      std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
-    FShownValid = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
-    FShownBlocks.Forget();
-    if (FShownValid && form.HasStamps()) FShownBlocks.GotAll(form);
-    FParts.push_back(c);
-  }
+  FShown.Changes(form, c, FParts);
+  if (FParts.empty()) return;
   if (FInner->PresentScaled(form, FParts.data(), int(FParts.size()), FScale)) return;
   if (FScaled.Width != FScale * form.Width || FScaled.Height != FScale * form.Height)
     FScaled.SetSize(FScale * form.Width, FScale * form.Height);
@@ -427,7 +425,7 @@ void TScaledBackend::PresentFullscreen(const TSurface& form, const TRect& c) {
   const TRect inside{0, 0, std::min(form.Width, (W - FMargin.X) / FScale),
                      std::min(form.Height, (H - FMargin.Y) / FScale)};
   const TRect fits = IntersectRect(c, inside);
-  const bool all = !FShownValid || FScaled.Width != W || FScaled.Height != H;
+  const bool all = !FFullShown || FScaled.Width != W || FScaled.Height != H;
   if (FScaled.Width != W || FScaled.Height != H) FScaled.SetSize(W, H);
   uint32_t* origin = FScaled.Pixels.data() + size_t(FMargin.Y) * size_t(W) + size_t(FMargin.X);
   if (all) {
@@ -436,7 +434,7 @@ void TScaledBackend::PresentFullscreen(const TSurface& form, const TRect& c) {
     if (!inside.Empty()) ScalePixels(form, inside, FScale, origin, size_t(W));
     FScaled.MarkDirty({0, 0, W, H});
     FInner->Present(FScaled, {0, 0, W, H});
-    FShownValid = true;
+    FFullShown = true;
     return;
   }
   if (fits.Empty()) return;

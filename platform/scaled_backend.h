@@ -49,6 +49,27 @@ void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::ve
 void ChangedBlocks(const TSurface& form, TSurface& shown, TShownBlocks& blocks, const TRect& c,
                    std::vector<TRect>& parts);
 
+// What a window shows of the form, so that a present sends only what differs from it.
+// Anything that may have lost the window's pixels (a repaint request, a new size, a
+// map) makes it forget: the next present then sends all it is given, and what the
+// window shows is known again once that was all of the form.
+class TShownForm {
+ public:
+  // The parts of c (a rectangle inside form) that must go out, none where the window
+  // shows them already; from then on the window shows them.
+  void Changes(const TSurface& form, const TRect& c, std::vector<TRect>& parts);
+  void Forget() { FKnown = false; }
+  bool Known() const { return FKnown; }
+  int Width() const { return FShown.Width; }
+  int Height() const { return FShown.Height; }
+
+ private:
+  TSurface FShown;
+  bool FKnown = false;
+  // The blocks of the form FShown has as they are: only the others are compared.
+  TShownBlocks FBlocks;
+};
+
 // Writes the rectangle r of src, scale times larger, into a picture of 0x00RRGGBB
 // pixels whose rows are dstPitch pixels apart: source pixel (x, y) fills the block at
 // (scale * x, scale * y). r must lie inside src, the block area inside dst.
@@ -84,7 +105,7 @@ class TScaledBackend : public TBackend {
   void SetBounds(int x, int y, int w, int h) override;
   void Minimize() override { FInner->Minimize(); }
   void Restore() override {
-    FShownValid = false;
+    LoseShown();
     FInner->Restore();
   }
   bool HasFocus() override { return FInner->HasFocus(); }
@@ -118,14 +139,17 @@ class TScaledBackend : public TBackend {
   int FScale;
   bool FExplicit;
   TPoint FOffset;  // screen = FScale * program + FOffset
-  // The form as the window shows it, valid where FShownValid: a present sends only
-  // what changed since, which matters at N * N times the pixels. Anything that may
-  // have lost the window's content (a repaint request, a new size, a map) drops it.
-  TSurface FShown;
-  bool FShownValid = false;
-  // The blocks of the form FShown has as they are: only the others are compared.
-  TShownBlocks FShownBlocks;
-  void ChangedBlocks(const TSurface& form, const TRect& c);
+  // The form as the window shows it: a present sends only what changed since, which
+  // matters at N * N times the pixels.
+  TShownForm FShown;
+  // Fullscreen, FScaled holds the whole window as shown (black around the form).
+  bool FFullShown = false;
+  // Anything that may have lost the window's content (a repaint request, a new size, a
+  // map) drops what is known of it.
+  void LoseShown() {
+    FShown.Forget();
+    FFullShown = false;
+  }
   bool FCollapsed = false;  // height 0: nothing is shown, presents change nothing
   std::vector<TRect> FParts;
   // For backends that cannot scale: the window's pixels, FScale times the form.

@@ -62,7 +62,7 @@ class TWin32Backend : public TBackend {
       winsys::TEvent w = std::move(FPending.front());
       FPending.pop_front();
       // The window's pixels are lost: the next present sends all it is given.
-      if (w.Kind == winsys::TEvent::Expose || w.Kind == winsys::TEvent::Restored) FShowAll = true;
+      if (w.Kind == winsys::TEvent::Expose || w.Kind == winsys::TEvent::Restored) FShown.Forget();
       if (Translate(w, e)) return true;
     }
     return false;
@@ -86,7 +86,7 @@ class TWin32Backend : public TBackend {
       throw std::runtime_error(why);
     FCollapsed = h <= 0;
     FHeight = h;
-    FShowAll = true;
+    FShown.Forget();
     winsys::SetTextInput(FTextInput);
   }
 
@@ -94,7 +94,7 @@ class TWin32Backend : public TBackend {
     winsys::SetBounds(x, y, w, h);
     const bool collapsed = h <= 0;
     if (FCollapsed && !collapsed) {
-      FShowAll = true;
+      FShown.Forget();
       // Back from 0 pixels: the system asks for a repaint too, but ours must not hang on it.
       winsys::TEvent e;
       e.Kind = winsys::TEvent::Expose;
@@ -124,26 +124,8 @@ class TWin32Backend : public TBackend {
     // only the rows that differ from what the window shows go out (under Wine each
     // pixel sent is copied several times on its way to the X server), and only blocks
     // whose stamps changed are compared at all.
-    const TRect c{x0, y0, x1 - x0, y1 - y0};
-    FParts.clear();
-    if (!FShowAll && FShown.Width == form.Width && FShown.Height == form.Height) {
-      if (form.HasStamps())
-        ChangedBlocks(form, FShown, FShownBlocks, c, FParts);
-      else
-        ChangedParts(form, FShown, c, FParts);
-      if (FParts.empty()) return;
-    } else {
-      // All of the rectangle; what the window shows is known again once that was all
-      // of the form.
-      if (FShown.Width != form.Width || FShown.Height != form.Height)
-        FShown.SetSize(form.Width, form.Height);
-      for (int y = y0; y < y1; ++y)
-        std::copy(form.Row(y) + x0, form.Row(y) + x1, FShown.Row(y) + x0);
-      FShowAll = !(c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height);
-      FShownBlocks.Forget();
-      if (!FShowAll && form.HasStamps()) FShownBlocks.GotAll(form);
-      FParts.push_back(c);
-    }
+    FShown.Changes(form, {x0, y0, x1 - x0, y1 - y0}, FParts);
+    if (FParts.empty()) return;
     FPartList.clear();
     for (const TRect& p : FParts) FPartList.push_back({p.X, p.Y, p.W, p.H});
     winsys::PresentParts(form.Pixels.data(), form.Width, form.Height, FPartList.data(),
@@ -168,9 +150,7 @@ class TWin32Backend : public TBackend {
   std::string FCaption;
   bool FCollapsed = false, FTextInput = false;
   bool FJustWaited = false;  // the last wait timed out with no message come
-  TSurface FShown;           // what the window shows
-  bool FShowAll = true;      // ... unless its pixels were lost since (or not all known)
-  TShownBlocks FShownBlocks;
+  TShownForm FShown;         // what the window shows
   std::vector<TRect> FParts;
   std::vector<winsys::TPart> FPartList;
   int FHeight = 0;
