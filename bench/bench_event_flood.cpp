@@ -5,7 +5,7 @@
 // 1 where the time grows with the number of events and 10 where it grows with its
 // square, as it did while SDL kept every window-system event in its queue.
 // The backend header comes first: Xlib's macros must not reach the toolkit's names.
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/fonts_internal.h"
-#include "platform/gdi.h"
+#include "platform/core/font_cache.h"
+#include "platform/core/gdi.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scaled_backend.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/core/scaled_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/support/program.h"

@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 find_program(MSGFMT_EXECUTABLE msgfmt)
 find_program(XGETTEXT_EXECUTABLE xgettext)
 find_program(MSGCMP_EXECUTABLE msgcmp)
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/messages.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/os/posix/messages.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS MRWUZZEL_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
 if(MSGFMT_EXECUTABLE)
   set(MRWUZZEL_DE_MO ${CMAKE_BINARY_DIR}/locale/de/LC_MESSAGES/mrwuzzel.mo)

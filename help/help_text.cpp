@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/resources.h"
+#include "platform/core/resources.h"
 
 namespace {
 

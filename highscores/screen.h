@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/gdi.h"
+#include "platform/core/gdi.h"
 
 extern const char* const DifficultyNames[5];  // 1..4
 

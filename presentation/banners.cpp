@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "platform/toolkit.h"
+#include "platform/core/toolkit.h"
 #include "presentation/banner_geometry.h"
 #include "state/form.h"
 #include "state/game_state.h"

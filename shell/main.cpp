@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/backends.h"
-#include "platform/data_folder.h"
-#include "platform/process.h"
+#include "platform/core/window_backend.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/process.h"
 #include "shell/options.h"
 #include "state/form.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
           SetDataFolderUnusable(e.what());
         }
       }
-      backend = CreateSdlBackend(cl.Backend);
+      backend = CreateWindowBackend(cl.Backend);
     } catch (const std::exception& e) {
       std::fputs(ProblemLine(e.what()).c_str(), stderr);
       return 1;

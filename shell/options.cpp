@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/messages.h"
+#include "platform/core/messages.h"
 
 #ifndef MRWUZZEL_VERSION
 #error "MRWUZZEL_VERSION comes from the build (the project's version)"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/backends.h"
+#include "platform/core/window_backend.h"
 
 struct TCommandLine {
   enum TAction { Play, Help, Version, Error };

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/resources.h"
+#include "platform/core/resources.h"
 
 TForm1* Form1 = nullptr;
 

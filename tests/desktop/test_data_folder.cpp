@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "highscores/table.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/files.h"
 #include "state/high_scores.h"
 #include "tests/support/program.h"
 

@@ -1,5 +1,5 @@
 // A probe of the SDL backend for the end-to-end tests: opens a window through
-// CreateSdlBackend and reports, one line each, what the backend sees.
+// CreateWindowBackend and reports, one line each, what the backend sees.
 //
 //   keys_probe [--window] [--title T] [--seconds N] [--until KEY] [--commands]
 //   keys_probe --sound
@@ -43,8 +43,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/core/window_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 
 namespace {
 
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TBackend> backend;
   try {
-    backend = CreateSdlBackend();
+    backend = CreateWindowBackend();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "keys_probe: %s\n", e.what());
     return 1;

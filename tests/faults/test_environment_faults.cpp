@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/gdi.h"
+#include "platform/core/gdi.h"
 #include "presentation/play_area.h"
 #include "state/form.h"
 #include "state/game_state.h"

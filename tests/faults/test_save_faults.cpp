@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "highscores/table.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/support/program.h"

@@ -14,7 +14,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 #include "presentation/sound_effects.h"
 #include "state/form.h"
 #include "state/game_state.h"

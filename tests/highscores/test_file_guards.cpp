@@ -20,7 +20,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"

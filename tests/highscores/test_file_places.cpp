@@ -18,7 +18,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/highscores/highscore_support.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts_internal.h"
-#include "platform/gdi.h"
-#include "platform/png_file.h"
+#include "platform/core/font_cache.h"
+#include "platform/core/gdi.h"
+#include "platform/core/png_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gdi.h"
-#include "platform/pixel_memory.h"
+#include "platform/core/gdi.h"
+#include "platform/core/pixel_memory.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

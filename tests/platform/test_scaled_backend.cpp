@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/scaled_backend.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/core/scaled_backend.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/backends.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/core/window_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "shell/commands.h"
 #include "shell/program_reset.h"
 #include "state/figures.h"
@@ -38,7 +38,7 @@ class SdlGamepad : public testing::Test {
   void Start() {
     TBackendOptions o;
     o.Scale = 1;
-    Backend = CreateSdlBackend(o);
+    Backend = CreateWindowBackend(o);
   }
   // A virtual game controller with every standard button and axis, in SDL's order.
   void Plug() {

@@ -17,10 +17,10 @@
 #include <random>
 #include <string>
 
-#include "platform/backends.h"
-#include "platform/gdi.h"
-#include "platform/scaled_backend.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/core/window_backend.h"
+#include "platform/core/gdi.h"
+#include "platform/core/scaled_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 #include "tests/platform/x11_window_pixels.h"
 
 namespace {
@@ -66,7 +66,7 @@ class SdlPresent : public testing::TestWithParam<TPresentCase> {
       unsetenv("DISPLAY");  // see the gamepad tests: no session bus through an X server
     TBackendOptions o;
     o.Scale = c.Scale;
-    Backend = CreateSdlBackend(o);
+    Backend = CreateWindowBackend(o);
     Sdl = dynamic_cast<TSdlBackend*>(Backend.get());
     if (auto* scaled = dynamic_cast<TScaledBackend*>(Backend.get())) {
       Sdl = dynamic_cast<TSdlBackend*>(&scaled->Inner());

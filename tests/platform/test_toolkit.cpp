@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/toolkit.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/core/toolkit.h"
 
 namespace {
 struct TTestForm : TForm {

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "menus/menu_pages.h"
-#include "platform/png_file.h"
-#include "platform/resources.h"
-#include "platform/scaled_backend.h"
+#include "platform/core/png_file.h"
+#include "platform/core/resources.h"
+#include "platform/core/scaled_backend.h"
 #include "presentation/menu_panel.h"
 #include "presentation/sound_effects.h"
 #include "state/form.h"

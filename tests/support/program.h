@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/toolkit.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/core/toolkit.h"
 
 struct TBootOptions {
   uint64_t StartTick = 3'600'000;  // uptime-like, so zero timestamps are long overdue

@@ -1,5 +1,5 @@
 // The few POSIX calls the shared test harness makes, for the Windows test build (forced
-// in with -include by cmake/windows-tests.cmake): test folders in the temporary folder.
+// in with -include by CMakeLists.txt): test folders in the temporary folder.
 #pragma once
 
 #ifdef __cplusplus

@@ -1,5 +1,5 @@
 // The soak's memory probes for the Windows test build (forced in with -include by
-// cmake/windows-tests.cmake): the live heap from the C runtime's heap walk, and the
+// CMakeLists.txt): the live heap from the C runtime's heap walk, and the
 // page size. The resident set comes from /proc where there is one (Wine maps the
 // host's), and reads as 0 elsewhere.
 #pragma once

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/backends.h"
-#include "platform/win32/window_system.h"
+#include "platform/core/window_backend.h"
+#include "platform/backends/win32/window_system.h"
 
 namespace {
 // Takes what is pending; SetBounds back from a collapse queues a repaint, which ends any
@@ -19,7 +19,7 @@ void Drain(TBackend& b) {
 }
 
 TEST(Win32Backend, HoldsTheTimerPeriodOnlyForWaitsWithADeadlineWhileSeen) {
-  std::unique_ptr<TBackend> b = CreateSdlBackend();
+  std::unique_ptr<TBackend> b = CreateWindowBackend();
   TSurface icon(2, 2);
   b->OpenWindow("mr. Wuzzel", icon, 260, 152, 642, 460);
   EXPECT_TRUE(b->TickSkippingAllowed()) << "raw input of the keyboard comes to the window";

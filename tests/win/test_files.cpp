@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 namespace fs = std::filesystem;
 

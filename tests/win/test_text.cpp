@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/fonts_internal.h"
-#include "platform/gdi.h"
+#include "platform/core/font_cache.h"
+#include "platform/core/gdi.h"
 
 namespace {
 constexpr const char* kText = "Wuzzel \xe4pfel";  // "Wuzzel äpfel", Windows-1252

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/win32/window_system.h"
+#include "platform/backends/win32/window_system.h"
 
 namespace {
 // One window for the suite: under Wine without a window manager, closing a window

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/png_file.h"
-#include "platform/process.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/core/png_file.h"
+#include "platform/core/process.h"
 #include "state/form.h"
 #include "tools/sim/state_json.h"
 

@@ -1,0 +1,100 @@
+// SDL's own X connection, for sleeping on it, what X event an SDL event carries, and
+// whether another client destroyed the window (kept apart from the backend because the
+// X headers' macros clash with its names).
+#include "platform/backends/sdl/sdl_backend.h"
+
+#include <SDL_syswm.h>
+
+bool X11ConnectionOf(SDL_Window* window, TX11Connection& out) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  out.Display = info.info.x11.display;
+  out.Fd = ConnectionNumber(info.info.x11.display);
+  return out.Fd >= 0;
+}
+
+bool X11HasQueuedEvents(_XDisplay* display) { return XEventsQueued(display, QueuedAlready) > 0; }
+
+bool X11IsFocusChange(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const int type = e.syswm.msg->msg.x11.event.type;
+  return type == FocusIn || type == FocusOut;
+}
+
+bool X11EventWanted(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  switch (e.syswm.msg->msg.x11.event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+    case FocusIn:
+    case FocusOut:
+    case DestroyNotify:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+// The game's window while it is watched (0: none), and whether it was lost. Set and
+// read on the one thread that makes X requests; the handler runs inside those.
+Window Watched = 0;
+bool Lost = false;
+XErrorHandler PreviousHandler = nullptr;
+// Resources the server frees together with the window (a render picture of it).
+XID DiesWithWindow[4] = {};
+
+bool DiesWithTheWindow(XID id) {
+  for (XID d : DiesWithWindow)
+    if (d != 0 && d == id) return true;
+  return false;
+}
+
+// Every request on the window fails once another client destroyed it, and the
+// handler SDL leaves in place would end the program with Xlib's own text. Those
+// failures only note the loss, and once it is known every failure is taken for one
+// of its consequences; the pump that noticed reports it.
+int OnError(Display* d, XErrorEvent* e) {
+  if (Watched != 0 && (Lost || (e->resourceid == Watched && (e->error_code == BadWindow || e->error_code == BadDrawable)) ||
+                       DiesWithTheWindow(e->resourceid))) {
+    Lost = true;
+    return 0;
+  }
+  return PreviousHandler ? PreviousHandler(d, e) : 0;
+}
+}  // namespace
+
+void X11WatchWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  Watched = 0;
+  Lost = false;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Watched = info.info.x11.window;
+  // Once: the handler stays for the rest of the run, since errors of requests made
+  // before the loss was noticed may still be on their way.
+  static const bool installed = [] {
+    PreviousHandler = XSetErrorHandler(OnError);
+    return true;
+  }();
+  (void)installed;
+}
+
+void X11UnwatchWindow() { Watched = 0; }
+
+void X11WatchWithWindow(unsigned long id, bool on) {
+  for (XID& d : DiesWithWindow)
+    if (on ? d == 0 : d == id) {
+      d = on ? id : 0;
+      return;
+    }
+}
+
+bool X11WindowLost(const SDL_Event* e) {
+  if (e && Watched != 0 && e->type == SDL_SYSWMEVENT && e->syswm.msg && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x = e->syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == Watched) Lost = true;
+  }
+  return Lost;
+}
