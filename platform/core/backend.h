@@ -1,4 +1,5 @@
-// The seam between the toolkit and a window system: the SDL backend and the headless one.
+// The seam between the toolkit and a window system, which each room of platform/backends/
+// implements: the SDL window, the Win32 window and the headless backend.
 //
 // Only platform/ sees this. The toolkit asks the backend for the clock, the keys, the
 // cursor and events, and hands it the form's surface to show.
@@ -6,29 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/gdi.h"
-#include "platform/core/toolkit.h"
-
-struct TBackendEvent {
-  enum TKind {
-    None,
-    MouseDown,     // X, Y in window coordinates, Button
-    MouseUp,       // X, Y in window coordinates, Button
-    TextInput,     // Text: UTF-8, one or more characters
-    Backspace,     // the Backspace key, for the edit field
-    Expose,        // the window must be repainted
-    CloseRequest,  // the window system asks the window to close
-    Minimized,     // the window was minimised from outside
-    Restored,      // the window was brought back from the task bar
-    Moved,         // X, Y: where the window stands on the screen now, whoever moved it
-    ToggleFullscreen,  // the user pressed F11 or Alt+Enter in the window
-  };
-  TKind Kind = None;
-  int X = 0, Y = 0;
-  TMouseButton Button = mbLeft;
-  std::string Text;
-};
+#include "platform/core/icon_picture.h"
+#include "platform/core/seam_types.h"
 
 class TBackend {
  public:

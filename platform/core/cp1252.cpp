@@ -64,3 +64,20 @@ std::string Utf8FromCp1252(std::string_view text) {
   }
   return out;
 }
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char b = s[i];
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string Utf8FromMessage(std::string_view message) {
+  return IsValidUtf8(message) ? std::string(message) : Utf8FromCp1252(message);
+}

@@ -1,4 +1,4 @@
-// Windows-1252, the 8-bit code page of the game's texts, to and from Unicode.
+// Windows-1252, the 8-bit code page of the game's texts, to and from Unicode and UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -14,3 +14,7 @@ char32_t NextUtf8(std::string_view s, size_t& i);
 // UTF-8 to Windows-1252; false (and out incomplete) when a character cannot be held.
 bool Cp1252FromUtf8(std::string_view utf8, std::string& out);
 std::string Utf8FromCp1252(std::string_view text);
+// Messages may come as UTF-8 (file names, system messages) or as Windows-1252 text (the
+// game's own): UTF-8 stays as it is, anything else is read as Windows-1252.
+bool IsValidUtf8(std::string_view s);
+std::string Utf8FromMessage(std::string_view message);

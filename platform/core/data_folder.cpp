@@ -2,12 +2,6 @@
 #include "platform/core/data_folder.h"
 
 #include <sys/stat.h>
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,15 +15,6 @@ std::string ChosenFolder;
 std::string UnusableWhy;  // not empty: there is no data folder, and this says why
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
-// A folder for the user's eyes only.
-int MakeOneFolder(const std::string& path) {
-#ifdef _WIN32
-  return _mkdir(path.c_str());
-#else
-  return mkdir(path.c_str(), 0700);
-#endif
-}
 
 // "a/b//" → "a/b"; "/" stays "/".
 std::string WithoutTrailingSlashes(std::string path) {
@@ -52,12 +37,9 @@ bool IsFolder(const std::string& path) {
 std::string HomeFolder(const char* home, bool existing) {
   const auto usable = [existing](const char* p) { return IsAbsolute(p) && (!existing || IsFolder(p)); };
   if (usable(home)) return home;
-#ifndef _WIN32
   // No usable HOME (unset, empty or relative, as some service managers leave it, or a
   // folder that does not exist): the password database knows the user's home.
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && usable(pw->pw_dir))
-    return pw->pw_dir;
-#endif
+  if (const std::string pw = PasswordDatabaseHome(); usable(pw.c_str())) return pw;
   if (IsAbsolute(home))
     throw std::runtime_error(TrFormat(
         "no home folder: HOME ({1}) does not exist and the password database names no home "
@@ -73,8 +55,8 @@ void MakeFolder(const std::string& folder) {
   if (IsFolder(folder)) return;
   for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
     const std::string part = folder.substr(0, end);
-    if (!part.empty() && part.back() != '/' && MakeOneFolder(part) != 0 && errno != EEXIST) {
-      const int code = errno;
+    if (int code = part.empty() || part.back() == '/' ? 0 : MakePrivateFolder(part);
+        code != 0 && code != EEXIST) {
       throw EInOutError(code, TrFormat("{1}: the data folder cannot be made ({2}: {3})",
                                        {folder, part, IoErrorText(code)}));
     }

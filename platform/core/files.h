@@ -43,6 +43,13 @@ std::string IoErrorText(int code);
 // resolved.
 std::string FullPath(const std::string& path);
 
+// Makes the one folder path for the user's eyes only (mode 0700 where the system has
+// modes); 0, or the system's error code (errno) when it is not made.
+int MakePrivateFolder(const std::string& path);
+// The user's home folder as the password database names it; "" where there is none (or
+// the system keeps no such database).
+std::string PasswordDatabaseHome();
+
 // The file a path leads to, by the rule above: the path itself, or the end of its chain
 // of symbolic links that may be followed (which need not exist: a dangling link leads to
 // the file it names). Raises EInOutError for a link that is refused (kRefusedLink), a

@@ -19,20 +19,9 @@
 
 #include "platform/core/gdi.h"
 #include "platform/core/icon_picture.h"
+#include "platform/core/seam_types.h"
 
 class TBackend;
-
-// Virtual keys the game polls.
-enum : int {
-  VK_RETURN = 0x0D,
-  VK_PRIOR = 0x21,  // Page Up
-  VK_NEXT = 0x22,   // Page Down
-  VK_LEFT = 0x25,
-  VK_UP = 0x26,
-  VK_RIGHT = 0x27,
-  VK_DOWN = 0x28,
-  VK_F12 = 0x7B,
-};
 
 // Negative (top bit set) while the key is down at this moment, read from the whole
 // keyboard: also while another window has the focus or ours is hidden.
@@ -42,9 +31,6 @@ uint32_t GetTickCount();
 // Blocks the thread for about ms milliseconds without handling any event.
 void Sleep(uint32_t ms);
 
-struct TPoint {
-  int X = 0, Y = 0;
-};
 // The mouse cursor in screen pixels.
 TPoint GetCursorPos();
 
@@ -57,7 +43,6 @@ int Random(int n);
 // still sounding stops. Silence when there is no audio device.
 void sndPlaySoundA(const uint8_t* wav, size_t size);
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = unsigned;
 using TMouseEvent = std::function<void(TMouseButton, TShiftState, int x, int y)>;
 

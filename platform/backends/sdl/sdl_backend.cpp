@@ -42,20 +42,6 @@ uint64_t SplitMix64(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// Error messages may come as UTF-8 (file names, system messages) or as 1252 text.
-bool IsValidUtf8(const std::string& s) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char b = s[i];
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += len;
-  }
-  return true;
-}
-
 // TERM and INT: SDL's handlers only note them for its next pump, which a poll() with a
 // long timeout would not reach. Ours also write a byte to a pipe the wait sleeps on.
 int SignalPipe[2] = {-1, -1};
@@ -468,7 +454,7 @@ void TSdlBackend::ShowError(const std::string& message) {
   // None for unattended runs (tests under Xvfb), where nobody would ever close it. The
   // message is on stderr either way.
   if (std::getenv("MRWUZZEL_NO_MESSAGE_BOX") != nullptr) return;
-  std::string text = IsValidUtf8(message) ? message : Utf8FromCp1252(message);
+  std::string text = Utf8FromMessage(message);
   // The game's window comes first; a message of start-up waits for it. One at a time:
   // while a box is up (or a message waits), later ones are only on stderr.
   if (!FWindow) {

@@ -17,20 +17,6 @@
 
 namespace {
 
-// Error messages may come as UTF-8 (file names, system messages) or as 1252 text.
-bool IsValidUtf8(const std::string& s) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char b = s[i];
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += len;
-  }
-  return true;
-}
-
 class TWin32Backend : public TBackend {
  public:
   TWin32Backend() { winsys::PrepareProcess(); }
@@ -141,7 +127,7 @@ class TWin32Backend : public TBackend {
   void StopSound() override { winsys::StopSound(); }
 
   void ShowError(const std::string& message) override {
-    winsys::ShowError(IsValidUtf8(message) ? message : Utf8FromCp1252(message),
+    winsys::ShowError(Utf8FromMessage(message),
                       FCaption.empty() ? "mr. Wuzzel" : FCaption);
   }
 

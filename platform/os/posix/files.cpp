@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +36,15 @@ std::string FullPath(const std::string& path) {
   while (rest.size() > 2 && rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
   const std::string folder = cwd;
   return folder == "/" ? "/" + rest : folder + "/" + rest;
+}
+
+int MakePrivateFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+std::string PasswordDatabaseHome() {
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
 }
 
 namespace {

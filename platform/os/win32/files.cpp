@@ -389,6 +389,17 @@ void TRecordReplacement::Commit() {
 
 // --- Paths, the save lock, copies -------------------------------------------------------
 
+int MakePrivateFolder(const std::string& path) {
+  // A new folder inherits its parent's permissions: under the user's profile, the user's.
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0
+         : GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST
+         : GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT
+         : GetLastError() == ERROR_ACCESS_DENIED ? EACCES
+                                                 : EIO;
+}
+
+std::string PasswordDatabaseHome() { return ""; }
+
 std::string FullPath(const std::string& path) {
   const std::wstring wide = Wide(path);
   const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
