@@ -53,14 +53,16 @@ std::string HomeFolder(const char* home, bool existing) {
 // mkdir -p, with 0700 for every folder it makes.
 void MakeFolder(const std::string& folder) {
   if (IsFolder(folder)) return;
-  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+  // Every folder on the way, from the top; "C:" or a doubled separator makes nothing.
+  for (size_t end = 1;; ++end) {
+    while (end < folder.size() && !IsPathSeparator(folder[end])) ++end;
     const std::string part = folder.substr(0, end);
-    if (int code = part.empty() || part.back() == '/' ? 0 : MakePrivateFolder(part);
+    if (int code = IsPathSeparator(part.back()) || IsFolder(part) ? 0 : MakePrivateFolder(part);
         code != 0 && code != EEXIST) {
       throw EInOutError(code, TrFormat("{1}: the data folder cannot be made ({2}: {3})",
                                        {folder, part, IoErrorText(code)}));
     }
-    if (end == std::string::npos) break;
+    if (end >= folder.size()) break;
   }
   if (!IsFolder(folder))
     throw EInOutError(ENOTDIR, TrFormat("{1}: the data folder is not a folder", {folder}));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/data_folder.h"
 #include "platform/core/files.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +148,28 @@ TEST_F(WindowsFiles, LeftoversOfProcessesThatAreGoneAreRemovedOursAreKept) {
   EXPECT_FALSE(fs::exists(gone));
   EXPECT_TRUE(fs::exists(Path + ".new-x-0"));
 }
+// The data folder a player chooses is made with the folders above it, each only once;
+// something else in its way is named.
+TEST_F(WindowsFiles, TheDataFolderIsMadeWithTheFoldersAboveIt) {
+  const std::string inner = (Folder / "a" / "b" / "scores").string();
+  EXPECT_EQ(MakePrivateFolder((Folder / "x" / "y").string()), ENOENT);
+  EXPECT_EQ(MakePrivateFolder((Folder / "x").string()), 0);
+  EXPECT_EQ(MakePrivateFolder((Folder / "x").string()), EEXIST);
+  SetDataFolder(inner);
+  EXPECT_EQ(DataFilePath("HIGHSCORE.DAT"), inner + "/HIGHSCORE.DAT");
+  EXPECT_TRUE(fs::is_directory(inner));
+  EXPECT_EQ(DataFilePath("HIGHSCORE.DAT"), inner + "/HIGHSCORE.DAT");  // it is there now
+  std::ofstream(Folder / "file") << "x";
+  SetDataFolder((Folder / "file" / "scores").string());
+  try {
+    DataFilePath("HIGHSCORE.DAT");
+    ADD_FAILURE() << "a file in the folder's way";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("the data folder cannot be made"), std::string::npos) << e.what();
+  }
+  SetDataFolder("");
+}
+
 }  // namespace
 
 // A damaged file of 2 GB (sparse, so the test costs no disk): keeping it aside reads only

@@ -42,6 +42,8 @@ int MakePrivateFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
 }
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::string PasswordDatabaseHome() {
   const passwd* pw = ::getpwuid(::getuid());
   return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";

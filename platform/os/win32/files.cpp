@@ -398,6 +398,8 @@ int MakePrivateFolder(const std::string& path) {
                                                  : EIO;
 }
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string PasswordDatabaseHome() { return ""; }
 
 std::string FullPath(const std::string& path) {
