@@ -1,10 +1,11 @@
 // The last word of the program when something escaped everything else.
+#include "platform/core/process.h"
+
 #include <cstdio>
 #include <new>
 #include <stdexcept>
 
 #include "platform/core/messages.h"
-#include "platform/core/process.h"
 
 int ReportEscapedException(std::exception_ptr e) noexcept {
   try {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/backends/sdl/sdl_audio.h"
 #include "platform/core/messages.h"
 
 namespace {

@@ -6,6 +6,7 @@
 // SDL reads its connection only when something came (its own wait reads it several
 // times around every sleep). Keys are not events here: the game polls them
 // (x11_input.cpp).
+#include "platform/backends/sdl/sdl_backend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,12 +21,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/core/window_backend.h"
 #include "platform/core/cp1252.h"
-#include "platform/core/scaled_backend.h"
 #include "platform/core/messages.h"
 #include "platform/core/process.h"
-#include "platform/backends/sdl/sdl_backend.h"
 
 namespace {
 
@@ -468,14 +466,4 @@ void TSdlBackend::ShowPendingError() {
   if (FPendingError.empty()) return;
   FErrorBox.Show(kProgramName, FPendingError);
   FPendingError.clear();
-}
-
-std::unique_ptr<TBackend> CreateWindowBackend(const TBackendOptions& options) {
-  auto sdl = std::make_unique<TSdlBackend>();
-  bool asked = options.Scale > 0;
-  int scale = asked ? options.Scale : sdl->DesktopScale();
-  // Also at scale 1: it places the window on the screen and makes fullscreen.
-  auto scaled = std::make_unique<TScaledBackend>(std::move(sdl), std::max(scale, 1), asked);
-  scaled->StartFullscreen(options.Fullscreen);
-  return scaled;
 }

@@ -1,4 +1,4 @@
-// The SDL backend's pieces, seen only by the files of platform/backends/sdl/.
+// The SDL backend: the seam on SDL2, with X11 for what SDL does not give.
 //
 // TSdlBackend owns SDL (video and audio), the one window, the sound voice and the view
 // of the whole keyboard and the cursor. No X11 header comes in here: Xlib's macros
@@ -18,197 +18,16 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/backends/sdl/sdl_gamepad.h"
 #include "platform/backends/sdl/message_box.h"
+#include "platform/backends/sdl/sdl_audio.h"
+#include "platform/backends/sdl/sdl_gamepad.h"
+#include "platform/backends/sdl/x11_buttons.h"
+#include "platform/backends/sdl/x11_connection.h"
+#include "platform/backends/sdl/x11_image.h"
+#include "platform/backends/sdl/x11_input.h"
+#include "platform/backends/sdl/x11_resources.h"
 
 struct pollfd;
-
-// A mouse button event of the X server, taken from SDL's window-system event; false for
-// any other event (x11_buttons.cpp, kept apart because the X headers' macros clash).
-struct TRawButton {
-  bool Pressed = false;
-  int Button = 0;  // 1 left, 2 middle, 3 right, more: wheel and side buttons
-  int X = 0, Y = 0;
-};
-bool X11ButtonOf(const SDL_Event& e, TRawButton& out);
-
-struct _XDisplay;
-
-// The X server's resource database text, "" when there is none (x11_resources.cpp).
-std::string X11ResourceDatabase();
-
-// SDL's connection to the X server (x11_connection.cpp): the backend sleeps on its file
-// descriptor and lets SDL read it only when something came.
-struct TX11Connection {
-  _XDisplay* Display = nullptr;
-  int Fd = -1;
-};
-bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
-// Events Xlib has already read from the connection but SDL has not taken yet.
-bool X11HasQueuedEvents(_XDisplay* display);
-// A focus change of the server, which SDL may settle only at a later pump.
-bool X11IsFocusChange(const SDL_Event& e);
-// A window-system event the backend reads (buttons, focus, a destroyed window). SDL
-// keeps no others in its queue: a flood of them (Expose events another client sends)
-// would make SDL search its whole queue again for every one.
-bool X11EventWanted(const SDL_Event& e);
-// Another client may destroy the game's window: from X11WatchWindow on, the requests
-// that fail on it for that reason are only noted, and X11WindowLost tells whether that
-// happened (or, given one, the event is the window's destruction).
-void X11WatchWindow(SDL_Window* window);
-void X11UnwatchWindow();
-// A resource of ours the server frees with the window (a render picture of it), whose
-// requests then fail too; off again before it is freed.
-void X11WatchWithWindow(unsigned long id, bool on);
-bool X11WindowLost(const SDL_Event* e = nullptr);
-
-// The window's pixels in memory shared with the X server, put without waiting for the
-// server (x11_image.cpp); where the server shares no memory with us or the window's
-// pixels are not 0x00RRGGBB words, Fit says no for good and SDL's window surface serves.
-// At a scale above 1 the server scales: the image has the program's size and every
-// pixel of it is shown as a scale x scale block.
-class TX11Image {
- public:
-  TX11Image();
-  ~TX11Image();
-  TX11Image(const TX11Image&) = delete;
-  TX11Image& operator=(const TX11Image&) = delete;
-
-  // An image of w x h for the window, shown scale times larger, made anew (made set;
-  // Pixels then holds anything) when there was none of that size and scale; false
-  // where there is none (for a scale above 1: where the server cannot scale).
-  bool Fit(SDL_Window* window, int w, int h, int scale, bool& made);
-  // Sends the rectangles of the image (in its own pixels) to the window, without waiting.
-  void Put(const SDL_Rect* rects, int count);
-  // Waits until the server has taken everything sent (for measuring and tests).
-  void Finish();
-  void Release();
-  // For tests: no image from now on (all), or none the server scales.
-  void Refuse(bool all) {
-    Release();
-    (all ? FUnavailable : FNoScaling) = true;
-  }
-
-  uint32_t* Pixels = nullptr;
-  int Width = 0, Height = 0, Pitch = 0;  // Pitch in pixels
-  int Scale = 1;
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> F;
-  bool FUnavailable = false;
-  bool FNoScaling = false;
-};
-
-// The keys the game polls and the mouse cursor, for the whole desktop. On X11 over a
-// connection of our own: keys also while another window has the focus or ours is
-// unmapped, the cursor wherever it is. With XInput2 the server's raw key and motion
-// events keep the view (no question per tick); without it the server is asked.
-// Elsewhere from SDL's view, which only knows keys pressed in our focused window.
-class TDesktopInput {
- public:
-  // Call after SDL's video is up: it decides between X11 and the fallback.
-  TDesktopInput();
-  ~TDesktopInput();
-  TDesktopInput(const TDesktopInput&) = delete;
-  TDesktopInput& operator=(const TDesktopInput&) = delete;
-
-  bool KeyDown(int vk);
-  TPoint CursorPos();
-
-  // The view is kept from events: Serial counts every change (or possible change).
-  bool Evented() const { return FEvented; }
-  uint64_t Serial() const { return FSerial; }
-  // The connection's descriptor to sleep on (-1: none), whether Xlib holds events
-  // already read, and taking in what the server sent.
-  int Fd() const { return FFd; }
-  bool HasQueued();
-  void Drain();
-  // The caller has just taken in everything that had arrived: a look within the next
-  // millisecond need not ask the connection again.
-  void Looked();
-  // The server may have seen changes we did not (a focus change, a map, a grab): the
-  // keys are asked again once. The cursor may have moved without a raw event (a
-  // warp, an enter or leave): it is asked again at the next look.
-  void KeysStale();
-  void CursorStale();
-
- private:
-  bool FEvented = false;
-  int FFd = -1;
-  int FXiOpcode = 0;
-  uint64_t FSerial = 1;
-  bool FKeysStale = true, FCursorStale = true;
-  uint64_t FLastLookUs = 0;
-  void Refresh();  // takes in what arrived, at most once a millisecond
-  struct TKey {
-    int Vk;
-    uint8_t Codes[2];  // X keycodes; 0 = none
-    SDL_Scancode Scancodes[2];
-  };
-  _XDisplay* FDisplay = nullptr;
-  std::vector<TKey> FKeys;
-  // One answer of the server serves every question asked within a millisecond: the
-  // game asks for several keys per tick, and for the cursor's x and then its y, each
-  // a round trip otherwise.
-  uint8_t FKeymap[32] = {};
-  uint64_t FKeymapTimeUs = 0;
-  bool FKeymapValid = false;
-  TPoint FCursor;
-  uint64_t FCursorTimeUs = 0;
-  bool FCursorValid = false;
-  const TKey* Find(int vk) const;
-};
-
-// One voice: a new wave cuts off the one playing. Without any audio device it is
-// silent; nothing here ever fails the program.
-//
-// Nothing of it is on the start-up path: SDL's audio driver comes up on a helper thread
-// (StartInBackground, after the first present) or at the first request, whichever is
-// first. The device is open only while sounds play: it closes after a few seconds of
-// silence (SDL's audio thread wakes every buffer while it is open) and opens again at
-// the next request.
-class TSdlAudio {
- public:
-  TSdlAudio();
-  ~TSdlAudio();
-  TSdlAudio(const TSdlAudio&) = delete;
-  TSdlAudio& operator=(const TSdlAudio&) = delete;
-
-  void StartInBackground();
-  void Play(const uint8_t* wav, size_t size);
-  void Stop();
-  // A device opens (SDL's dummy one at least); brings the driver up if need be.
-  bool HasDevice();
-  // Bytes still waiting to be played, in the format we queue in (for tests).
-  uint32_t QueuedBytes() const { return FDevice != 0 ? SDL_GetQueuedAudioSize(FDevice) : 0; }
-  // When the open device will have been silent long enough to close (UINT64_MAX: no
-  // device open), on SDL's millisecond clock; and closing it then.
-  uint64_t CloseDue();
-  void CloseIfSilent();
-
- private:
-  std::thread FStarter;
-  std::atomic<bool> FStarted{false};  // the helper thread has finished
-  bool FReady = false;   // a driver is up and a device opened once
-  bool FFailed = false;  // not even the dummy driver: silence
-  SDL_AudioDeviceID FDevice = 0;
-  SDL_AudioSpec FFormat{};  // the format we queue in (SDL converts to the device's)
-  uint64_t FSoundEnds = 0;  // when what was queued last has played, SDL ticks
-  struct TPcm {
-    bool Made = false;
-    size_t Size = 0;
-    uint64_t Hash = 0;  // of the source bytes: the same address may hold a new wave
-    std::vector<uint8_t> Samples;
-  };
-  // Converted samples per source wave: the game plays the same few recordings up to
-  // twenty times a second, and the resources never move.
-  std::unordered_map<const uint8_t*, TPcm> FCache;
-  void BringUp();  // the driver and a first device, on whichever thread
-  bool Ready();    // waits for the helper thread; brings the driver up if none did
-  bool Open();
-  const std::vector<uint8_t>& Converted(const uint8_t* wav, size_t size);
-};
 
 // SDL itself (video; audio comes up with TSdlAudio): up for the backend's whole life.
 // Throws std::runtime_error with one line when there is no display.
@@ -258,7 +77,7 @@ class TSdlBackend : public TBackend {
 
   void ShowError(const std::string& message) override;
 
-  // Scaling (sdl_scale.cpp) and the gamepad.
+  // Scaling (sdl_backend_scale.cpp) and the gamepad.
   TRect ScreenBounds() override;
   TRect MonitorAt(TPoint p, bool workArea) override;
   int DesktopScale() override;

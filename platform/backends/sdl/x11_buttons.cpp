@@ -1,5 +1,5 @@
 // Mouse buttons from the X server's own events (see TSdlBackend's FRawButtons).
-#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/backends/sdl/x11_buttons.h"
 
 // After our headers: the X headers define macros (None, Expose, ...) that clash with them.
 #include <SDL_syswm.h>

@@ -1,7 +1,7 @@
 // SDL's own X connection, for sleeping on it, what X event an SDL event carries, and
 // whether another client destroyed the window (kept apart from the backend because the
 // X headers' macros clash with its names).
-#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/backends/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
 

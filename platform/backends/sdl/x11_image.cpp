@@ -7,7 +7,8 @@
 // needs the answer: a put the server has not taken yet when the next present writes
 // over the same rows shows the newer pixels, which the next put shows anyway, so the
 // window always ends up with what the image holds. Only freeing the memory waits.
-#include "platform/backends/sdl/sdl_backend.h"
+#include "platform/backends/sdl/x11_image.h"
+#include "platform/backends/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

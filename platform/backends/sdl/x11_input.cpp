@@ -14,9 +14,9 @@
 // refreshes, so a pointer moved by another client (XTEST, as in the end-to-end tests,
 // or a warp) leaves it stale.
 
-// The backend header comes first: Xlib's macros must not reach the toolkit's names.
+// Our headers come first: Xlib's macros must not reach the toolkit's names.
+#include "platform/backends/sdl/x11_input.h"
 #include "platform/core/messages.h"
-#include "platform/backends/sdl/sdl_backend.h"
 
 #include <unistd.h>
 

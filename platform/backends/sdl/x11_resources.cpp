@@ -1,8 +1,8 @@
 // The X server's resource database (the RESOURCE_MANAGER text xrdb loads), for the
 // desktop's Xft.dpi. Read once at start-up over a short-lived connection of its own.
 
-// The backend header comes first: Xlib's macros must not reach the toolkit's names.
-#include "platform/backends/sdl/sdl_backend.h"
+// Our header comes first: Xlib's macros must not reach the toolkit's names.
+#include "platform/backends/sdl/x11_resources.h"
 
 #include <X11/Xlib.h>
 

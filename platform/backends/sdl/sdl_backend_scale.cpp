@@ -1,13 +1,13 @@
 // The SDL backend's part in scaling: the screen, the desktop's scale, and presenting
 // a scaled rectangle straight into the window's pixels (no picture in between: at
 // scale 2 the window has four times the pixels, and each is written once).
+#include "platform/backends/sdl/sdl_backend.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/core/scaled_backend.h"
-#include "platform/backends/sdl/sdl_backend.h"
 
 TRect TSdlBackend::ScreenBounds() {
   int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;

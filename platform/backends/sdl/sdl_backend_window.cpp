@@ -4,6 +4,7 @@
 // title bar and moves the window itself, setting left and top on every tick of a drag.
 // A height of 0 cannot exist on X11, so "collapsed" hides (unmaps) the window and
 // remembers that it did; a later height above 0 shows it again and asks for a repaint.
+#include "platform/backends/sdl/sdl_backend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <stdexcept>
 
 #include "platform/core/cp1252.h"
-#include "platform/backends/sdl/sdl_backend.h"
 #include "platform/core/messages.h"
 
 namespace {

@@ -1,0 +1,32 @@
+// SDL's own connection to the X server: sleeping on it, which of its events the backend
+// wants, and a window another client destroys.
+#pragma once
+
+#include <SDL.h>
+
+struct _XDisplay;
+
+// SDL's connection to the X server: the backend sleeps on its file
+// descriptor and lets SDL read it only when something came.
+struct TX11Connection {
+  _XDisplay* Display = nullptr;
+  int Fd = -1;
+};
+bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
+// Events Xlib has already read from the connection but SDL has not taken yet.
+bool X11HasQueuedEvents(_XDisplay* display);
+// A focus change of the server, which SDL may settle only at a later pump.
+bool X11IsFocusChange(const SDL_Event& e);
+// A window-system event the backend reads (buttons, focus, a destroyed window). SDL
+// keeps no others in its queue: a flood of them (Expose events another client sends)
+// would make SDL search its whole queue again for every one.
+bool X11EventWanted(const SDL_Event& e);
+// Another client may destroy the game's window: from X11WatchWindow on, the requests
+// that fail on it for that reason are only noted, and X11WindowLost tells whether that
+// happened (or, given one, the event is the window's destruction).
+void X11WatchWindow(SDL_Window* window);
+void X11UnwatchWindow();
+// A resource of ours the server frees with the window (a render picture of it), whose
+// requests then fail too; off again before it is freed.
+void X11WatchWithWindow(unsigned long id, bool on);
+bool X11WindowLost(const SDL_Event* e = nullptr);
