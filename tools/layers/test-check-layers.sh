@@ -18,16 +18,17 @@ put() {
   printf '%b\n' "$@" >"$f"
 }
 
-# links ROOT A>B...: for each pair, folder A gets a source that includes a header of B
-# on its first line. The header is created, since includes of missing files don't count.
+# links ROOT A>B...: for each pair, folder A gets a source A/N.cpp (N: A's last part) that
+# includes B/M.h (M: B's last part), a line for each pair. The header is created, since
+# includes of missing files don't count.
 links() {
   local root=$1 pair a b
   shift
   for pair in "$@"; do
     a=${pair%>*} b=${pair#*>}
     mkdir -p "$root/$a" "$root/$b"
-    [[ -e $root/$b/$b.h ]] || echo "#pragma once" >"$root/$b/$b.h"
-    echo "#include \"$b/$b.h\"" >>"$root/$a/$a.cpp"
+    [[ -e $root/$b/${b##*/}.h ]] || echo "#pragma once" >"$root/$b/${b##*/}.h"
+    echo "#include \"$b/${b##*/}.h\"" >>"$root/$a/${a##*/}.cpp"
   done
 }
 
@@ -117,7 +118,7 @@ expect "knot of three" 1 "$t" "a -> b -> a" "reach each other: a, b, c"
 # Platform library headers: every kind fails outside platform/ and passes inside it.
 headers=('<SDL.h>' '<SDL2/SDL.h>' '"SDL_syswm.h"' '<X11/Xlib.h>' '<ft2build.h>' 'FT_FREETYPE_H'
   '<freetype2/freetype/freetype.h>' '<fontconfig/fontconfig.h>' '<png.h>' '"png.h"'
-  '<windows.h>' '<Windows.h>' '<mmsystem.h>')
+  '<libintl.h>' '<windows.h>' '<Windows.h>' '<windowsx.h>' '<mmsystem.h>' '<aclapi.h>')
 for i in "${!headers[@]}"; do
   h=${headers[i]}
   t=$tmp/header$i
@@ -131,7 +132,8 @@ done
 
 t=$tmp/not-platform
 links "$t" "game>platform"
-put "$t/game/g.cpp" '#include <string>' '#include "platform/png_image.h"' '#include <pngwriter.h>'
+put "$t/game/g.cpp" '#include <string>' '#include "platform/png_image.h"' '#include <pngwriter.h>' \
+  '#include <io.h>'  # the C runtime, not the Win32 API
 put "$t/platform/png_image.h" '#pragma once'
 expect "look-alike headers" 0 "$t" "no circle"
 
@@ -140,6 +142,108 @@ t=$tmp/both
 links "$t" "a>b" "b>a"
 put "$t/a/x.cpp" '#include <SDL.h>'
 expect "circle and platform include" 1 "$t" "a -> b -> a" "a/x.cpp:1" "1 circle, 1 platform include"
+
+# platform/ in rooms. rooms_tree ROOT: a clean tree where every room includes only the core,
+# each platform library sits in its rooms, a room's subfolders belong to it, and a relative
+# include finds its room. Each room R has a header R/N.h (N: R's last part).
+rooms_tree() {
+  local t=$1 r
+  for r in core os/posix os/win32 backends/headless backends/sdl backends/win32; do
+    put "$t/platform/$r/${r##*/}.h" '#pragma once'
+  done
+  links "$t" "platform/os/posix>platform/core" "platform/os/win32>platform/core" \
+    "platform/backends/headless>platform/core" "platform/backends/sdl>platform/core" \
+    "platform/backends/win32>platform/core" "state>platform/core" "game>state" "shell>game" \
+    "shell>platform/core"
+  put "$t/help/help.h" '#pragma once'
+  put "$t/platform/backends/sdl/window.cpp" '#include <SDL.h>' '#include "SDL_syswm.h"' \
+    '#include <X11/Xlib.h>'
+  put "$t/platform/os/posix/fonts.cpp" '#include <ft2build.h>' '#include FT_FREETYPE_H' \
+    '#include <fontconfig/fontconfig.h>' '#include <png.h>' '#include <libintl.h>' \
+    '#include "../../core/core.h"'
+  put "$t/platform/os/win32/files.cpp" '#include <windows.h>' '#include <aclapi.h>' '#include <io.h>'
+  put "$t/platform/os/win32/font-licences/licence.txt" 'text'
+  put "$t/platform/backends/win32/window.cpp" '#include <Windows.h>' '#include <windowsx.h>' \
+    '#include <mmsystem.h>'
+  put "$t/platform/core/detail/bits.h" '#pragma once'
+  put "$t/platform/core/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
+}
+all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32, platform/os/posix, platform/os/win32"
+t=$tmp/rooms
+rooms_tree "$t"
+expect "clean rooms" 0 "$t" \
+  "layers: 4 folders, 6 platform rooms, 9 include edges, no circle; the rooms keep their order and their platform libraries" \
+  "rooms: platform/core < {$all_rooms}" \
+  "floors: {help, platform/core} < {$all_rooms, state} < game < shell" "!licences" "!detail"
+
+# Each row: FILE|INCLUDE|the start of the rule's heading|what the report line adds. The row's
+# line goes into FILE of a clean rooms tree; a quoted platform/ header it names is created.
+room_rules=(
+  'platform/core/bad.cpp|#include "platform/backends/sdl/sdl.h"|platform/core includes no other room|(platform/core -> platform/backends/sdl)'
+  'platform/core/bad.cpp|#include "platform/os/posix/posix.h"|platform/core includes no other room|(platform/core -> platform/os/posix)'
+  'platform/core/bad.cpp|#include "../backends/headless/headless.h"|platform/core includes no other room|(platform/core -> platform/backends/headless)'
+  'platform/core/bad.cpp|#include "help/help.h"|platform/core includes no other room and no other folder|(platform/core -> help)'
+  'platform/os/posix/bad.cpp|#include "platform/os/win32/win32.h"|a system room (platform/os/*) includes only platform/core|(platform/os/posix -> platform/os/win32)'
+  'platform/os/win32/bad.cpp|#include "platform/backends/win32/win32.h"|a system room|(platform/os/win32 -> platform/backends/win32)'
+  'platform/os/posix/bad.cpp|#include "help/help.h"|a system room|(platform/os/posix -> help)'
+  'platform/os/posix/bad.cpp|#include "platform/util/util.h"|a system room|(platform/os/posix -> platform/util)'
+  'platform/backends/sdl/bad.cpp|#include "platform/backends/headless/headless.h"|a backend (platform/backends/*) includes only platform/core|(platform/backends/sdl -> platform/backends/headless)'
+  'platform/backends/win32/bad.cpp|#include "platform/os/win32/win32.h"|a backend|(platform/backends/win32 -> platform/os/win32)'
+  'platform/backends/headless/bad.cpp|#include "help/help.h"|a backend|(platform/backends/headless -> help)'
+  'game/bad.cpp|#include "platform/os/posix/posix.h"|the folders outside platform/ include only platform/core|(game -> platform/os/posix)'
+  'shell/bad.cpp|#include "platform/backends/sdl/sdl.h"|the folders outside platform/|(shell -> platform/backends/sdl)'
+  'help/bad.cpp|#include "platform/version.h"|the folders outside platform/|(help -> platform)'
+  'platform/os/posix/bad.cpp|#include <SDL.h>|each platform library belongs in its own rooms|(SDL and X11 only in platform/backends/sdl)'
+  'platform/backends/win32/bad.cpp|#include <X11/Xlib.h>|each platform library|(SDL and X11 only in platform/backends/sdl)'
+  'platform/core/bad.cpp|#include <windows.h>|each platform library|(Win32 only in platform/os/win32 and platform/backends/win32)'
+  'platform/backends/headless/bad.cpp|#include <MMSystem.h>|each platform library|(Win32 only in platform/os/win32 and platform/backends/win32)'
+  'platform/os/posix/bad.cpp|#include <shellapi.h>|each platform library|(Win32 only in platform/os/win32 and platform/backends/win32)'
+  'platform/core/bad.cpp|#include <png.h>|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
+  'platform/backends/sdl/bad.cpp|#include FT_FREETYPE_H|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
+  'platform/os/win32/bad.cpp|#include <libintl.h>|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
+  'platform/core/bad.cpp|#include <fontconfig/fontconfig.h>|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
+  'platform/misc/bad.cpp|#include <SDL.h>|each platform library|(SDL and X11 only in platform/backends/sdl)'
+  'game/bad.cpp|#include <libintl.h>|only platform/ may include the platform libraries|'
+)
+for i in "${!room_rules[@]}"; do
+  IFS='|' read -r file line rule note <<<"${room_rules[i]}"
+  t=$tmp/room-rule$i
+  cp -R "$tmp/rooms" "$t"
+  if [[ $line =~ \"(platform/[^\"]*)\" && ! -e $t/${BASH_REMATCH[1]} ]]; then
+    put "$t/${BASH_REMATCH[1]}" '#pragma once'
+  fi
+  put "$t/$file" "$line"
+  expect "$line in $file" 1 "$t" "layers: $rule" "  $file:1: $line${note:+ $note}" "layers: FAILED" \
+    "!layers: 4 folders"
+done
+
+# A broken rule without a circle still shows the order as it stands.
+t=$tmp/room-rule3
+expect "rooms shown on failure" 1 "$t" "1 include against the rooms' order" "rooms: " "floors: "
+
+# A circle between two rooms is a circle like any other; this one also breaks the core's rule.
+t=$tmp/room-circle
+cp -R "$tmp/rooms" "$t"
+put "$t/platform/core/bad.cpp" '#include "platform/backends/sdl/sdl.h"'
+expect "circle between rooms" 1 "$t" \
+  "circle between folders: platform/backends/sdl -> platform/core -> platform/backends/sdl" \
+  "platform/backends/sdl -> platform/core: platform/backends/sdl/sdl.cpp:1" \
+  "platform/core -> platform/backends/sdl: platform/core/bad.cpp:1" \
+  "layers: platform/core includes no other room" \
+  "1 circle, 0 platform includes outside platform/, 0 in the wrong room, 1 include against the rooms' order" \
+  "!rooms: "
+
+# Rooms outside the named ones keep only the no-circle rule among themselves.
+t=$tmp/other-rooms
+cp -R "$tmp/rooms" "$t"
+links "$t" "platform/util>platform/extra" "platform/extra>platform/util"
+expect "circle between other rooms" 1 "$t" \
+  "circle between folders: platform/extra -> platform/util -> platform/extra" "1 circle, 0" "!, but:"
+t=$tmp/other-rooms-clean
+cp -R "$tmp/rooms" "$t"
+links "$t" "platform/util>platform/extra" "platform/util>platform/core" "platform>platform/util"
+expect "other rooms" 0 "$t" "4 folders, 9 platform rooms, 12 include edges" \
+  "rooms: {platform/core, platform/extra} < {$all_rooms, platform/util} < platform"
 
 # Only the program's folders count: tests, tools, bench, fuzz, assets, packaging, build*
 # and hidden folders, and files directly in ROOT, may include anything. Without an
