@@ -70,8 +70,10 @@ BEGIN {
   for (i = 1; i <= nfiles; i++)
     if (file_at[i] ~ /^platform\/(core|os\/[^\/]+|backends\/[^\/]+)\//) { has_rooms = 1; break }
   nn = 0
-  for (i = 1; i <= nfolders_in; i++) if (!has_rooms || folder_in[i] != "platform") add_node(folder_in[i])
-  if (has_rooms) for (i = 1; i <= nfiles; i++) if (file_at[i] ~ /^platform\//) add_node(room_of(file_at[i]))
+  for (i = 1; i <= nfolders_in; i++)
+    if (!has_rooms || folder_in[i] != "platform") add_node(folder_in[i])
+  if (has_rooms)
+    for (i = 1; i <= nfiles; i++) if (file_at[i] ~ /^platform\//) add_node(room_of(file_at[i]))
   # By name, for a stable output ("" forces a string comparison of names that look like numbers).
   for (i = 2; i <= nn; i++) {
     v = node[i]
@@ -79,12 +81,18 @@ BEGIN {
     node[j + 1] = v
   }
   nrooms = 0
-  for (i = 1; i <= nn; i++) { kind[node[i]] = kind_of(node[i]); if (kind[node[i]] != "folder") nrooms++ }
+  for (i = 1; i <= nn; i++) {
+    kind[node[i]] = kind_of(node[i])
+    if (kind[node[i]] != "folder") nrooms++
+  }
 
   # Where each platform library may be included, once platform/ has rooms.
-  home["sdl"] = "platform/backends/sdl"; what_lib["sdl"] = "SDL and X11"
-  home["posix"] = "platform/os/posix"; what_lib["posix"] = "FreeType, fontconfig, libpng and libintl"
-  home["win32"] = "platform/os/win32 platform/backends/win32"; what_lib["win32"] = "Win32"
+  home["sdl"] = "platform/backends/sdl"
+  what_lib["sdl"] = "SDL and X11"
+  home["posix"] = "platform/os/posix"
+  what_lib["posix"] = "FreeType, fontconfig, libpng and libintl"
+  home["win32"] = "platform/os/win32 platform/backends/win32"
+  what_lib["win32"] = "Win32"
   # The Win32 API headers (not the C runtime ones like io.h), compared in lower case.
   n = split("windows.h windowsx.h mmsystem.h mmreg.h timeapi.h aclapi.h accctrl.h sddl.h " \
             "shellapi.h shlobj.h shlwapi.h shtypes.h knownfolders.h objbase.h commctrl.h " \
@@ -101,11 +109,18 @@ function add_node(n) { if (!(n in is_node)) { is_node[n] = 1; node[++nn] = n } }
 function room_of(p,    d, parts) {
   d = p; sub(/\/[^\/]*$/, "", d)
   if (d ~ /^platform\/core(\/|$)/) return "platform/core"
-  if (d ~ /^platform\/(os|backends)\/[^\/]+/) { split(d, parts, "/"); return parts[1] "/" parts[2] "/" parts[3] }
+  if (d ~ /^platform\/(os|backends)\/[^\/]+/) {
+    split(d, parts, "/")
+    return parts[1] "/" parts[2] "/" parts[3]
+  }
   return d
 }
 
-function node_of(p,    t) { t = p; sub(/\/.*/, "", t); return (has_rooms && t == "platform") ? room_of(p) : t }
+# The node a file belongs to: its room under platform/ when there are rooms, else its folder.
+function node_of(p,    t) {
+  t = p; sub(/\/.*/, "", t)
+  return (has_rooms && t == "platform") ? room_of(p) : t
+}
 
 function kind_of(n) {
   if (!has_rooms || n !~ /^platform(\/|$)/) return "folder"
@@ -176,12 +191,11 @@ function normal(p,    parts, n, i, out, depth, stack) {
   return out
 }
 
-
 # Which platform library a header belongs to, "" for none.
 function library_of(p) {
   if (p ~ /^SDL/ || p ~ /^X11\//) return "sdl"
-  if (p == "ft2build.h" || p ~ /^freetype/ || p ~ /^fontconfig\// || p == "png.h" || p == "libintl.h")
-    return "posix"
+  if (p == "ft2build.h" || p ~ /^freetype/ || p ~ /^fontconfig\// || p == "png.h" ||
+      p == "libintl.h") return "posix"
   if (tolower(p) in win32_header) return "win32"
   return ""
 }
@@ -245,21 +259,24 @@ FNR == 1 {
   }
 }
 
+function in_rooms(a, b) { return kind[node[a]] != "folder" && kind[node[b]] != "folder" }
+
 # The floors, bottom first, the nodes of one floor in braces by name; each node sits one
 # floor above the highest one it includes from. Only the rooms when only_rooms is set.
 function floors_of(only_rooms,    a, b, fl, round, top_floor, f, group, count, line) {
   for (a = 1; a <= nn; a++) fl[a] = 0
   for (round = 1; round <= nn; round++)
     for (a = 1; a <= nn; a++) for (b = 1; b <= nn; b++)
-      if (((node[a], node[b]) in edge) && fl[b] + 1 > fl[a] &&
-          !(only_rooms && (kind[node[a]] == "folder" || kind[node[b]] == "folder"))) fl[a] = fl[b] + 1
+      if (((node[a], node[b]) in edge) && fl[b] + 1 > fl[a] && !(only_rooms && !in_rooms(a, b)))
+        fl[a] = fl[b] + 1
   top_floor = 0
   for (a = 1; a <= nn; a++) if (fl[a] > top_floor) top_floor = fl[a]
   line = ""
   for (f = 0; f <= top_floor; f++) {
     group = ""; count = 0
     for (a = 1; a <= nn; a++)
-      if (fl[a] == f && !(only_rooms && kind[node[a]] == "folder")) group = group (count++ ? ", " : "") node[a]
+      if (fl[a] == f && !(only_rooms && !in_rooms(a, a)))
+        group = group (count++ ? ", " : "") node[a]
     if (count == 0) continue
     line = line (line != "" ? " < " : "") (count > 1 ? "{" group "}" : group)
   }
@@ -278,7 +295,7 @@ END {
   heading["core"] = "platform/core includes no other room and no other folder"
   heading["system"] = "a system room (platform/os/*) includes only platform/core"
   heading["backend"] = "a backend (platform/backends/*) includes only platform/core"
-  heading["folder"] = "the folders outside platform/ include only platform/core of it"
+  heading["folder"] = "only platform/core may be included from outside platform/"
   split("core system backend folder", rules, " ")
   for (r = 1; r <= 4; r++) if (nbroken[rules[r]]) {
     print "layers: " heading[rules[r]] ", but:" > "/dev/stderr"
@@ -344,12 +361,12 @@ END {
     exit 1
   }
   if (has_rooms) {
-    printf "layers: %d folders, %d platform rooms, %d include edges, no circle; the rooms keep their order and their platform libraries\n",
-      nn - nrooms, nrooms, nedges
+    printf "layers: %d folders, %d platform rooms, %d include edges, no circle; %s\n",
+      nn - nrooms, nrooms, nedges, "every room keeps its rules"
     print rooms_line
   } else {
-    printf "layers: %d folders, %d include edges, no circle; only platform/ includes the platform libraries\n",
-      nn, nedges
+    printf "layers: %d folders, %d include edges, no circle; %s\n",
+      nn, nedges, "only platform/ includes the platform libraries"
   }
   print floors
 }

@@ -161,60 +161,78 @@ rooms_tree() {
   put "$t/platform/os/posix/fonts.cpp" '#include <ft2build.h>' '#include FT_FREETYPE_H' \
     '#include <fontconfig/fontconfig.h>' '#include <png.h>' '#include <libintl.h>' \
     '#include "../../core/core.h"'
-  put "$t/platform/os/win32/files.cpp" '#include <windows.h>' '#include <aclapi.h>' '#include <io.h>'
+  put "$t/platform/os/win32/files.cpp" '#include <windows.h>' '#include <aclapi.h>' \
+    '#include <io.h>'
   put "$t/platform/os/win32/font-licences/licence.txt" 'text'
   put "$t/platform/backends/win32/window.cpp" '#include <Windows.h>' '#include <windowsx.h>' \
     '#include <mmsystem.h>'
   put "$t/platform/core/detail/bits.h" '#pragma once'
   put "$t/platform/core/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
 }
-all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32, platform/os/posix, platform/os/win32"
+all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32"
+all_rooms+=", platform/os/posix, platform/os/win32"
 t=$tmp/rooms
 rooms_tree "$t"
 expect "clean rooms" 0 "$t" \
-  "layers: 4 folders, 6 platform rooms, 9 include edges, no circle; the rooms keep their order and their platform libraries" \
+  "layers: 4 folders, 6 platform rooms, 9 include edges, no circle; every room keeps its rules" \
   "rooms: platform/core < {$all_rooms}" \
   "floors: {help, platform/core} < {$all_rooms, state} < game < shell" "!licences" "!detail"
 
-# Each row: FILE|INCLUDE|the start of the rule's heading|what the report line adds. The row's
-# line goes into FILE of a clean rooms tree; a quoted platform/ header it names is created.
+# Each row: FILE|INCLUDED|RULE|NOTE. The line "#include INCLUDED" goes into FILE of a copy of
+# the clean rooms tree (a quoted platform/ header it names is created); the report must show
+# it under RULE's heading and end the line with NOTE: for the order, the two nodes; for a
+# library, where it belongs (sdl, posix or win32).
+declare -A rule_heading=(
+  [core]="platform/core includes no other room and no other folder, but:"
+  [system]="a system room (platform/os/*) includes only platform/core, but:"
+  [backend]="a backend (platform/backends/*) includes only platform/core, but:"
+  [folder]="only platform/core may be included from outside platform/, but:"
+  [library]="each platform library belongs in its own rooms, but:"
+  [outside]="only platform/ may include the platform libraries, but:"
+)
+declare -A library_home=(
+  [sdl]="SDL and X11 only in platform/backends/sdl"
+  [posix]="FreeType, fontconfig, libpng and libintl only in platform/os/posix"
+  [win32]="Win32 only in platform/os/win32 and platform/backends/win32"
+)
 room_rules=(
-  'platform/core/bad.cpp|#include "platform/backends/sdl/sdl.h"|platform/core includes no other room|(platform/core -> platform/backends/sdl)'
-  'platform/core/bad.cpp|#include "platform/os/posix/posix.h"|platform/core includes no other room|(platform/core -> platform/os/posix)'
-  'platform/core/bad.cpp|#include "../backends/headless/headless.h"|platform/core includes no other room|(platform/core -> platform/backends/headless)'
-  'platform/core/bad.cpp|#include "help/help.h"|platform/core includes no other room and no other folder|(platform/core -> help)'
-  'platform/os/posix/bad.cpp|#include "platform/os/win32/win32.h"|a system room (platform/os/*) includes only platform/core|(platform/os/posix -> platform/os/win32)'
-  'platform/os/win32/bad.cpp|#include "platform/backends/win32/win32.h"|a system room|(platform/os/win32 -> platform/backends/win32)'
-  'platform/os/posix/bad.cpp|#include "help/help.h"|a system room|(platform/os/posix -> help)'
-  'platform/os/posix/bad.cpp|#include "platform/util/util.h"|a system room|(platform/os/posix -> platform/util)'
-  'platform/backends/sdl/bad.cpp|#include "platform/backends/headless/headless.h"|a backend (platform/backends/*) includes only platform/core|(platform/backends/sdl -> platform/backends/headless)'
-  'platform/backends/win32/bad.cpp|#include "platform/os/win32/win32.h"|a backend|(platform/backends/win32 -> platform/os/win32)'
-  'platform/backends/headless/bad.cpp|#include "help/help.h"|a backend|(platform/backends/headless -> help)'
-  'game/bad.cpp|#include "platform/os/posix/posix.h"|the folders outside platform/ include only platform/core|(game -> platform/os/posix)'
-  'shell/bad.cpp|#include "platform/backends/sdl/sdl.h"|the folders outside platform/|(shell -> platform/backends/sdl)'
-  'help/bad.cpp|#include "platform/version.h"|the folders outside platform/|(help -> platform)'
-  'platform/os/posix/bad.cpp|#include <SDL.h>|each platform library belongs in its own rooms|(SDL and X11 only in platform/backends/sdl)'
-  'platform/backends/win32/bad.cpp|#include <X11/Xlib.h>|each platform library|(SDL and X11 only in platform/backends/sdl)'
-  'platform/core/bad.cpp|#include <windows.h>|each platform library|(Win32 only in platform/os/win32 and platform/backends/win32)'
-  'platform/backends/headless/bad.cpp|#include <MMSystem.h>|each platform library|(Win32 only in platform/os/win32 and platform/backends/win32)'
-  'platform/os/posix/bad.cpp|#include <shellapi.h>|each platform library|(Win32 only in platform/os/win32 and platform/backends/win32)'
-  'platform/core/bad.cpp|#include <png.h>|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
-  'platform/backends/sdl/bad.cpp|#include FT_FREETYPE_H|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
-  'platform/os/win32/bad.cpp|#include <libintl.h>|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
-  'platform/core/bad.cpp|#include <fontconfig/fontconfig.h>|each platform library|(FreeType, fontconfig, libpng and libintl only in platform/os/posix)'
-  'platform/misc/bad.cpp|#include <SDL.h>|each platform library|(SDL and X11 only in platform/backends/sdl)'
-  'game/bad.cpp|#include <libintl.h>|only platform/ may include the platform libraries|'
+  'platform/core/bad.cpp|"platform/backends/sdl/sdl.h"|core|platform/core -> platform/backends/sdl'
+  'platform/core/bad.cpp|"platform/os/posix/posix.h"|core|platform/core -> platform/os/posix'
+  'platform/core/bad.cpp|"../backends/headless/headless.h"|core|platform/core -> platform/backends/headless'
+  'platform/core/bad.cpp|"help/help.h"|core|platform/core -> help'
+  'platform/os/posix/bad.cpp|"platform/os/win32/win32.h"|system|platform/os/posix -> platform/os/win32'
+  'platform/os/win32/bad.cpp|"platform/backends/win32/win32.h"|system|platform/os/win32 -> platform/backends/win32'
+  'platform/os/posix/bad.cpp|"help/help.h"|system|platform/os/posix -> help'
+  'platform/os/posix/bad.cpp|"platform/util/util.h"|system|platform/os/posix -> platform/util'
+  'platform/backends/sdl/bad.cpp|"platform/backends/headless/headless.h"|backend|platform/backends/sdl -> platform/backends/headless'
+  'platform/backends/win32/bad.cpp|"platform/os/win32/win32.h"|backend|platform/backends/win32 -> platform/os/win32'
+  'platform/backends/headless/bad.cpp|"help/help.h"|backend|platform/backends/headless -> help'
+  'game/bad.cpp|"platform/os/posix/posix.h"|folder|game -> platform/os/posix'
+  'shell/bad.cpp|"platform/backends/sdl/sdl.h"|folder|shell -> platform/backends/sdl'
+  'help/bad.cpp|"platform/version.h"|folder|help -> platform'
+  'platform/os/posix/bad.cpp|<SDL.h>|library|sdl'
+  'platform/backends/win32/bad.cpp|<X11/Xlib.h>|library|sdl'
+  'platform/misc/bad.cpp|<SDL.h>|library|sdl'
+  'platform/core/bad.cpp|<windows.h>|library|win32'
+  'platform/backends/headless/bad.cpp|<MMSystem.h>|library|win32'
+  'platform/os/posix/bad.cpp|<shellapi.h>|library|win32'
+  'platform/core/bad.cpp|<png.h>|library|posix'
+  'platform/backends/sdl/bad.cpp|FT_FREETYPE_H|library|posix'
+  'platform/os/win32/bad.cpp|<libintl.h>|library|posix'
+  'platform/core/bad.cpp|<fontconfig/fontconfig.h>|library|posix'
+  'game/bad.cpp|<libintl.h>|outside|'
 )
 for i in "${!room_rules[@]}"; do
-  IFS='|' read -r file line rule note <<<"${room_rules[i]}"
+  IFS='|' read -r file included rule note <<<"${room_rules[i]}"
+  [[ $rule == library ]] && note=${library_home[$note]}
   t=$tmp/room-rule$i
   cp -R "$tmp/rooms" "$t"
-  if [[ $line =~ \"(platform/[^\"]*)\" && ! -e $t/${BASH_REMATCH[1]} ]]; then
+  if [[ $included =~ ^\"(platform/.*)\"$ && ! -e $t/${BASH_REMATCH[1]} ]]; then
     put "$t/${BASH_REMATCH[1]}" '#pragma once'
   fi
-  put "$t/$file" "$line"
-  expect "$line in $file" 1 "$t" "layers: $rule" "  $file:1: $line${note:+ $note}" "layers: FAILED" \
-    "!layers: 4 folders"
+  put "$t/$file" "#include $included"
+  expect "$included in $file" 1 "$t" "layers: ${rule_heading[$rule]}" \
+    "  $file:1: #include $included${note:+ ($note)}" "layers: FAILED" "!layers: 4 folders"
 done
 
 # A broken rule without a circle still shows the order as it stands.
@@ -230,7 +248,7 @@ expect "circle between rooms" 1 "$t" \
   "platform/backends/sdl -> platform/core: platform/backends/sdl/sdl.cpp:1" \
   "platform/core -> platform/backends/sdl: platform/core/bad.cpp:1" \
   "layers: platform/core includes no other room" \
-  "1 circle, 0 platform includes outside platform/, 0 in the wrong room, 1 include against the rooms' order" \
+  "1 circle, 0 platform includes outside platform/, 0 in the wrong room, 1 include against" \
   "!rooms: "
 
 # Rooms outside the named ones keep only the no-circle rule among themselves.
@@ -238,7 +256,8 @@ t=$tmp/other-rooms
 cp -R "$tmp/rooms" "$t"
 links "$t" "platform/util>platform/extra" "platform/extra>platform/util"
 expect "circle between other rooms" 1 "$t" \
-  "circle between folders: platform/extra -> platform/util -> platform/extra" "1 circle, 0" "!, but:"
+  "circle between folders: platform/extra -> platform/util -> platform/extra" "1 circle, 0" \
+  "!, but:"
 t=$tmp/other-rooms-clean
 cp -R "$tmp/rooms" "$t"
 links "$t" "platform/util>platform/extra" "platform/util>platform/core" "platform>platform/util"
