@@ -236,7 +236,9 @@ for i in "${!room_rules[@]}"; do
 done
 
 # A broken rule without a circle still shows the order as it stands.
-t=$tmp/room-rule3
+t=$tmp/rooms-shown
+cp -R "$tmp/rooms" "$t"
+put "$t/game/bad.cpp" '#include "platform/os/posix/posix.h"'
 expect "rooms shown on failure" 1 "$t" "1 include against the rooms' order" "rooms: " "floors: "
 
 # A circle between two rooms is a circle like any other; this one also breaks the core's rule.
