@@ -18,16 +18,17 @@ put() {
   printf '%b\n' "$@" >"$f"
 }
 
-# links ROOT A>B...: for each pair, folder A gets a source that includes a header of B
-# on its first line. The header is created, since includes of missing files don't count.
+# links ROOT A>B...: for each pair, folder A gets a source A/N.cpp (N: A's last part) that
+# includes B/M.h (M: B's last part), a line for each pair. The header is created, since
+# includes of missing files don't count.
 links() {
   local root=$1 pair a b
   shift
   for pair in "$@"; do
     a=${pair%>*} b=${pair#*>}
     mkdir -p "$root/$a" "$root/$b"
-    [[ -e $root/$b/$b.h ]] || echo "#pragma once" >"$root/$b/$b.h"
-    echo "#include \"$b/$b.h\"" >>"$root/$a/$a.cpp"
+    [[ -e $root/$b/${b##*/}.h ]] || echo "#pragma once" >"$root/$b/${b##*/}.h"
+    echo "#include \"$b/${b##*/}.h\"" >>"$root/$a/${a##*/}.cpp"
   done
 }
 
@@ -117,7 +118,7 @@ expect "knot of three" 1 "$t" "a -> b -> a" "reach each other: a, b, c"
 # Platform library headers: every kind fails outside platform/ and passes inside it.
 headers=('<SDL.h>' '<SDL2/SDL.h>' '"SDL_syswm.h"' '<X11/Xlib.h>' '<ft2build.h>' 'FT_FREETYPE_H'
   '<freetype2/freetype/freetype.h>' '<fontconfig/fontconfig.h>' '<png.h>' '"png.h"'
-  '<windows.h>' '<Windows.h>' '<mmsystem.h>')
+  '<libintl.h>' '<windows.h>' '<Windows.h>' '<windowsx.h>' '<mmsystem.h>' '<aclapi.h>')
 for i in "${!headers[@]}"; do
   h=${headers[i]}
   t=$tmp/header$i
@@ -131,7 +132,8 @@ done
 
 t=$tmp/not-platform
 links "$t" "game>platform"
-put "$t/game/g.cpp" '#include <string>' '#include "platform/png_image.h"' '#include <pngwriter.h>'
+put "$t/game/g.cpp" '#include <string>' '#include "platform/png_image.h"' '#include <pngwriter.h>' \
+  '#include <io.h>'  # the C runtime, not the Win32 API
 put "$t/platform/png_image.h" '#pragma once'
 expect "look-alike headers" 0 "$t" "no circle"
 
@@ -140,6 +142,129 @@ t=$tmp/both
 links "$t" "a>b" "b>a"
 put "$t/a/x.cpp" '#include <SDL.h>'
 expect "circle and platform include" 1 "$t" "a -> b -> a" "a/x.cpp:1" "1 circle, 1 platform include"
+
+# platform/ in rooms. rooms_tree ROOT: a clean tree where every room includes only the core,
+# each platform library sits in its rooms, a room's subfolders belong to it, and a relative
+# include finds its room. Each room R has a header R/N.h (N: R's last part).
+rooms_tree() {
+  local t=$1 r
+  for r in core os/posix os/win32 backends/headless backends/sdl backends/win32; do
+    put "$t/platform/$r/${r##*/}.h" '#pragma once'
+  done
+  links "$t" "platform/os/posix>platform/core" "platform/os/win32>platform/core" \
+    "platform/backends/headless>platform/core" "platform/backends/sdl>platform/core" \
+    "platform/backends/win32>platform/core" "state>platform/core" "game>state" "shell>game" \
+    "shell>platform/core"
+  put "$t/help/help.h" '#pragma once'
+  put "$t/platform/backends/sdl/window.cpp" '#include <SDL.h>' '#include "SDL_syswm.h"' \
+    '#include <X11/Xlib.h>'
+  put "$t/platform/os/posix/fonts.cpp" '#include <ft2build.h>' '#include FT_FREETYPE_H' \
+    '#include <fontconfig/fontconfig.h>' '#include <png.h>' '#include <libintl.h>' \
+    '#include "../../core/core.h"'
+  put "$t/platform/os/win32/files.cpp" '#include <windows.h>' '#include <aclapi.h>' \
+    '#include <io.h>'
+  put "$t/platform/os/win32/font-licences/licence.txt" 'text'
+  put "$t/platform/backends/win32/window.cpp" '#include <Windows.h>' '#include <windowsx.h>' \
+    '#include <mmsystem.h>'
+  put "$t/platform/core/detail/bits.h" '#pragma once'
+  put "$t/platform/core/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
+}
+all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32"
+all_rooms+=", platform/os/posix, platform/os/win32"
+t=$tmp/rooms
+rooms_tree "$t"
+expect "clean rooms" 0 "$t" \
+  "layers: 4 folders, 6 platform rooms, 9 include edges, no circle; every room keeps its rules" \
+  "rooms: platform/core < {$all_rooms}" \
+  "floors: {help, platform/core} < {$all_rooms, state} < game < shell" "!licences" "!detail"
+
+# Each row: FILE|INCLUDED|RULE|NOTE. The line "#include INCLUDED" goes into FILE of a copy of
+# the clean rooms tree (a quoted platform/ header it names is created); the report must show
+# it under RULE's heading and end the line with NOTE: for the order, the two nodes; for a
+# library, where it belongs (sdl, posix or win32).
+declare -A rule_heading=(
+  [core]="platform/core includes no other room and no other folder, but:"
+  [system]="a system room (platform/os/*) includes only platform/core, but:"
+  [backend]="a backend (platform/backends/*) includes only platform/core, but:"
+  [folder]="only platform/core may be included from outside platform/, but:"
+  [library]="each platform library belongs in its own rooms, but:"
+  [outside]="only platform/ may include the platform libraries, but:"
+)
+declare -A library_home=(
+  [sdl]="SDL and X11 only in platform/backends/sdl"
+  [posix]="FreeType, fontconfig, libpng and libintl only in platform/os/posix"
+  [win32]="Win32 only in platform/os/win32 and platform/backends/win32"
+)
+room_rules=(
+  'platform/core/bad.cpp|"platform/backends/sdl/sdl.h"|core|platform/core -> platform/backends/sdl'
+  'platform/core/bad.cpp|"platform/os/posix/posix.h"|core|platform/core -> platform/os/posix'
+  'platform/core/bad.cpp|"../backends/headless/headless.h"|core|platform/core -> platform/backends/headless'
+  'platform/core/bad.cpp|"help/help.h"|core|platform/core -> help'
+  'platform/os/posix/bad.cpp|"platform/os/win32/win32.h"|system|platform/os/posix -> platform/os/win32'
+  'platform/os/win32/bad.cpp|"platform/backends/win32/win32.h"|system|platform/os/win32 -> platform/backends/win32'
+  'platform/os/posix/bad.cpp|"help/help.h"|system|platform/os/posix -> help'
+  'platform/os/posix/bad.cpp|"platform/util/util.h"|system|platform/os/posix -> platform/util'
+  'platform/backends/sdl/bad.cpp|"platform/backends/headless/headless.h"|backend|platform/backends/sdl -> platform/backends/headless'
+  'platform/backends/win32/bad.cpp|"platform/os/win32/win32.h"|backend|platform/backends/win32 -> platform/os/win32'
+  'platform/backends/headless/bad.cpp|"help/help.h"|backend|platform/backends/headless -> help'
+  'game/bad.cpp|"platform/os/posix/posix.h"|folder|game -> platform/os/posix'
+  'shell/bad.cpp|"platform/backends/sdl/sdl.h"|folder|shell -> platform/backends/sdl'
+  'help/bad.cpp|"platform/version.h"|folder|help -> platform'
+  'platform/os/posix/bad.cpp|<SDL.h>|library|sdl'
+  'platform/backends/win32/bad.cpp|<X11/Xlib.h>|library|sdl'
+  'platform/misc/bad.cpp|<SDL.h>|library|sdl'
+  'platform/core/bad.cpp|<windows.h>|library|win32'
+  'platform/backends/headless/bad.cpp|<MMSystem.h>|library|win32'
+  'platform/os/posix/bad.cpp|<shellapi.h>|library|win32'
+  'platform/core/bad.cpp|<png.h>|library|posix'
+  'platform/backends/sdl/bad.cpp|FT_FREETYPE_H|library|posix'
+  'platform/os/win32/bad.cpp|<libintl.h>|library|posix'
+  'platform/core/bad.cpp|<fontconfig/fontconfig.h>|library|posix'
+  'game/bad.cpp|<libintl.h>|outside|'
+)
+for i in "${!room_rules[@]}"; do
+  IFS='|' read -r file included rule note <<<"${room_rules[i]}"
+  [[ $rule == library ]] && note=${library_home[$note]}
+  t=$tmp/room-rule$i
+  cp -R "$tmp/rooms" "$t"
+  if [[ $included =~ ^\"(platform/.*)\"$ && ! -e $t/${BASH_REMATCH[1]} ]]; then
+    put "$t/${BASH_REMATCH[1]}" '#pragma once'
+  fi
+  put "$t/$file" "#include $included"
+  expect "$included in $file" 1 "$t" "layers: ${rule_heading[$rule]}" \
+    "  $file:1: #include $included${note:+ ($note)}" "layers: FAILED" "!layers: 4 folders"
+done
+
+# A broken rule without a circle still shows the order as it stands.
+t=$tmp/rooms-shown
+cp -R "$tmp/rooms" "$t"
+put "$t/game/bad.cpp" '#include "platform/os/posix/posix.h"'
+expect "rooms shown on failure" 1 "$t" "1 include against the rooms' order" "rooms: " "floors: "
+
+# A circle between two rooms is a circle like any other; this one also breaks the core's rule.
+t=$tmp/room-circle
+cp -R "$tmp/rooms" "$t"
+put "$t/platform/core/bad.cpp" '#include "platform/backends/sdl/sdl.h"'
+expect "circle between rooms" 1 "$t" \
+  "circle between folders: platform/backends/sdl -> platform/core -> platform/backends/sdl" \
+  "platform/backends/sdl -> platform/core: platform/backends/sdl/sdl.cpp:1" \
+  "platform/core -> platform/backends/sdl: platform/core/bad.cpp:1" \
+  "layers: platform/core includes no other room" \
+  "1 circle, 0 platform includes outside platform/, 0 in the wrong room, 1 include against" \
+  "!rooms: "
+
+# Rooms outside the named ones keep only the no-circle rule among themselves.
+t=$tmp/other-rooms
+cp -R "$tmp/rooms" "$t"
+links "$t" "platform/util>platform/extra" "platform/extra>platform/util"
+expect "circle between other rooms" 1 "$t" \
+  "circle between folders: platform/extra -> platform/util -> platform/extra" "1 circle, 0" \
+  "!, but:"
+t=$tmp/other-rooms-clean
+cp -R "$tmp/rooms" "$t"
+links "$t" "platform/util>platform/extra" "platform/util>platform/core" "platform>platform/util"
+expect "other rooms" 0 "$t" "4 folders, 9 platform rooms, 12 include edges" \
+  "rooms: {platform/core, platform/extra} < {$all_rooms, platform/util} < platform"
 
 # Only the program's folders count: tests, tools, bench, fuzz, assets, packaging, build*
 # and hidden folders, and files directly in ROOT, may include anything. Without an
