@@ -1,8 +1,6 @@
 // The data folder: where it is, and making it on first use.
 #include "platform/core/data_folder.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -24,11 +22,6 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // existing: only a home folder that exists counts. The data folder is made inside it,

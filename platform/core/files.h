@@ -46,6 +46,8 @@ std::string FullPath(const std::string& path);
 // Makes the one folder path for the user's eyes only (mode 0700 where the system has
 // modes); 0, or the system's error code (errno) when it is not made.
 int MakePrivateFolder(const std::string& path);
+// A folder is at path (or a link to one).
+bool IsFolder(const std::string& path);
 // The system separates a path's folders with c ('/'; on Windows also '\\').
 bool IsPathSeparator(char c);
 // The user's home folder as the password database names it; "" where there is none (or

@@ -42,6 +42,11 @@ int MakePrivateFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool IsPathSeparator(char c) { return c == '/'; }
 
 std::string PasswordDatabaseHome() {

@@ -398,6 +398,11 @@ int MakePrivateFolder(const std::string& path) {
                                                  : EIO;
 }
 
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 std::string PasswordDatabaseHome() { return ""; }

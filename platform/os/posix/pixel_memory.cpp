@@ -1,4 +1,4 @@
-// Pixel memory: huge pages for the large surfaces where the system offers them.
+// Pixel memory on Linux: huge pages for the large surfaces where the system offers them.
 #include "platform/core/pixel_memory.h"
 
 #ifdef __linux__
