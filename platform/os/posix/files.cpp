@@ -247,7 +247,7 @@ TPlace FindPlace(const std::string& path, const char* pattern, const char* outco
     }
     p.Shown = next[0] == '/' ? next : FolderOf(p.Shown) + "/" + next;
     p.Name = BaseOf(next);
-    if (p.Name.empty()) p.Name = ".";  // a link to "folder/": a folder, refused as one
+    if (p.Name.empty()) p.Name.push_back('.');  // a link to "folder/": a folder, refused as one
   }
   Raise(ELOOP, path, pattern);  // as the open itself would say
 }
@@ -625,7 +625,9 @@ bool HoldsSameFile(int folder, const std::string& name, const struct stat& st,
 }
 
 std::string CopyName(const std::string& base, const std::string& suffix, int n) {
-  return base + suffix + (n == 1 ? "" : "-" + std::to_string(n));
+  std::string name = base + suffix;
+  if (n != 1) name += '-' + std::to_string(n);
+  return name;
 }
 }  // namespace
 

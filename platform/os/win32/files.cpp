@@ -492,7 +492,9 @@ bool ReadPrefix(const std::string& path, uint64_t n, std::string& bytes, uint64_
 }
 
 std::string CopyName(const std::string& base, const std::string& suffix, int n) {
-  return base + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+  std::string name = base + suffix;
+  if (n != 1) name += '-' + std::to_string(n);
+  return name;
 }
 
 // An earlier copy holds the file: its bytes as far as they are compared, or its start.
