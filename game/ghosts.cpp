@@ -17,6 +17,7 @@
 #include "presentation/counters.h"
 #include "presentation/sound_effects.h"
 #include "state/board.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/game_state.h"
 #include "state/level_maps.h"
@@ -141,7 +142,7 @@ void Arrive(TGhost& g) {
   g.Col = int8_t(g.Col + g.DirX);
   g.Row = int8_t(g.Row + g.DirY);
 
-  if (Game.Difficulty == 4) {
+  if (CurrentDifficulty().GhostsHunt) {
     // The draw is taken also in power mode, where it never leads to a hunt.
     if (Random(70) < 55 && !Game.PowerMode) Hunt(g);
     if (!OpenAhead(g)) TurnAtWall(g);

@@ -13,6 +13,7 @@
 #include "platform/core/toolkit.h"
 #include "presentation/counters.h"
 #include "presentation/sound_effects.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -27,18 +28,18 @@ void EatCell(uint8_t col, uint8_t row) {
   TCellState& cell = Board[row * kMapCols + col];
   switch (cell) {
     case csPill:
-      Game.Score = uint16_t(Game.Score + Game.Difficulty);
+      Game.Score = uint16_t(Game.Score + CurrentDifficulty().PillValue);
       PlaySoundEffect(sndPoint);
       --Game.PillsLeft;
       break;
     case csPowerPill:
       PlaySoundEffect(sndXtra);
-      Game.Score = uint16_t(Game.Score + 5 * Game.Difficulty);
+      Game.Score = uint16_t(Game.Score + CurrentDifficulty().PowerPillValue);
       --Game.PillsLeft;
       // A second power pill during power mode only restarts the clock.
       Game.PowerStart = GetTickCount();
       Game.PowerMode = true;
-      Player.SpeedBonus = uint8_t(SpeedBonusByDifficulty[Game.Difficulty] + 1);
+      Player.SpeedBonus = uint8_t(CurrentDifficulty().SpeedBonus + 1);
       break;
     default:
       break;

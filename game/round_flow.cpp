@@ -10,6 +10,7 @@
 #include "presentation/banners.h"
 #include "presentation/counters.h"
 #include "presentation/sound_effects.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -75,7 +76,7 @@ void NewGame() {
   Game.Level = 1;
   Game.Lives = 3;
   Game.SpeedBase = 2;
-  Player.SpeedBonus = SpeedBonusByDifficulty[Game.Difficulty];
+  Player.SpeedBonus = CurrentDifficulty().SpeedBonus;
   Game.Running = true;  // StartRound clears it again before anything else can run
   // The time box shows what TimeLeft holds now; the new limit appears at the first
   // countdown step after the reveal.

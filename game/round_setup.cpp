@@ -6,6 +6,7 @@
 #include "game/ghosts.h"
 #include "presentation/banners.h"
 #include "state/board.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -37,7 +38,7 @@ void PlacePlayer(uint8_t col, uint8_t row) {
 void StartRound() {
   Game.PillsLeft = 0;
   Game.PowerMode = false;
-  Player.SpeedBonus = SpeedBonusByDifficulty[Game.Difficulty];
+  Player.SpeedBonus = CurrentDifficulty().SpeedBonus;
   Game.GhostsEaten = 0;
   Game.TimeLeft = LevelTimeLimits[Game.Level];
   Player.Caught = false;

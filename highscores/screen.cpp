@@ -5,11 +5,10 @@
 
 #include "highscores/table.h"
 #include "presentation/play_area.h"
+#include "state/difficulty.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"
-
-const char* const DifficultyNames[5] = {"", "Training", "leicht", "schwer", "extrem"};
 
 namespace {
 const char kTitle[] = "Highscore - DIE TOP 10";
@@ -39,8 +38,8 @@ void WithFont(HDC dc, HFONT font, F draw) {
   DeleteObject(font);
 }
 
-// No data outside DifficultyNames is read for a damaged file's mode.
-const char* ModeText(uint8_t mode) { return mode >= 1 && mode <= 4 ? DifficultyNames[mode] : ""; }
+// No data outside the difficulty table is read for a damaged file's mode.
+const char* ModeText(uint8_t mode) { return IsDifficulty(mode) ? Difficulties[mode].Name : ""; }
 }  // namespace
 
 void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour,

@@ -6,8 +6,6 @@
 
 #include "platform/core/gdi.h"
 
-extern const char* const DifficultyNames[5];  // 1..4
-
 // The text in white at (x - 1, y - 1), then in colour at (x, y).
 // Uses the canvas's current font, alignment and background mode.
 void DrawHighlightedText(HDC canvas, uint16_t x, uint16_t y, COLORREF colour, const char* text);

@@ -4,6 +4,7 @@
 
 #include "presentation/menu_panel.h"
 #include "presentation/play_area.h"
+#include "state/difficulty.h"
 #include "state/form.h"
 #include "state/game_state.h"
 
@@ -50,7 +51,7 @@ void ShowMainMenu() {
 
 void ShowSettingsMenu() {
   ClearMarks();
-  if (Game.Difficulty >= 1 && Game.Difficulty <= 4) Game.MenuMarks[Game.Difficulty] = true;
+  if (IsDifficulty(Game.Difficulty)) Game.MenuMarks[Game.Difficulty] = true;
   if (Game.SoundOn) Game.MenuMarks[5] = true;
   Game.MenuPage = mpSettings;
   PaintBackground(mpSettings);
@@ -61,7 +62,7 @@ void ShowSettingsMenu() {
 void ChooseDifficulty(uint8_t item) {
   // Choosing the one already chosen still clicks and redraws the marks. A paused game
   // plays on at the new difficulty: everything reads it directly.
-  if (Game.Difficulty >= 1 && Game.Difficulty <= 4) Game.MenuMarks[Game.Difficulty] = false;
+  if (IsDifficulty(Game.Difficulty)) Game.MenuMarks[Game.Difficulty] = false;
   Game.Difficulty = uint8_t(item - 3);
   Game.MenuMarks[Game.Difficulty] = true;
   DrawMenuMarks(mmShow);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "state/board.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -35,7 +36,7 @@ bool OddPhase() { return (Game.AnimPhase & 1) != 0; }
 // The last third of power mode. The limit is the duration divided by 1.5, rounded:
 // 13333, 10000, 8000 and 6667 ms for difficulties 1..4.
 bool PowerLate() {
-  const uint32_t limit = uint32_t(std::lround(PowerDurations[Game.Difficulty] / 1.5));
+  const uint32_t limit = uint32_t(std::lround(CurrentDifficulty().PowerTime / 1.5));
   return GetTickCount() - Game.PowerStart >= limit;
 }
 

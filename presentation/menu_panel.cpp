@@ -8,6 +8,7 @@
 // (x - 165, y - 103).
 #include "presentation/menu_panel.h"
 
+#include "state/difficulty.h"
 #include "state/form.h"
 
 // clang-format off
@@ -31,12 +32,13 @@ const THotspot Hotspots[kHotspotCount + 1] = {
 const uint8_t ItemsPerPage[3] = {0, 7, 8};
 
 // Text k belongs to item k + 3: texts 1..4 stand left of the left column, 5..8 right of
-// the right column.
+// the right column. The settings page names the difficulties 1..4 on its first four.
 const char* const MenuLabels[3][kMenuItems + 1] = {
     {},
     {"", "neues Spiel", "weiterspielen", "Highscore", "Anleitung", "Einstellungen",
      "verstecken (F12)", "Beenden", ""},
-    {"", "Training", "leicht", "schwer", "extrem", "Ger\xE4usche AN/AUS",
+    {"", Difficulties[1].Name, Difficulties[2].Name, Difficulties[3].Name, Difficulties[4].Name,
+     "Ger\xE4usche AN/AUS",
      "zur\xFC"
      "ck",
      "verstecken (F12)", "Beenden"},

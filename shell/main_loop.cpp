@@ -16,6 +16,7 @@
 #include "presentation/counters.h"
 #include "presentation/play_area.h"
 #include "shell/window_handling.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -37,7 +38,7 @@ bool AdvancePlay() {
   bool forced = false;
   if (GetTickCount() - Game.LastSecond >= 1000) {
     Game.LastSecond = GetTickCount();
-    if (Game.Difficulty > 2) --Game.TimeLeft;
+    if (CurrentDifficulty().TimeCounts) --Game.TimeLeft;
     if (Game.TimeLeft == 0) {
       Game.Running = false;
       forced = true;
@@ -49,9 +50,9 @@ bool AdvancePlay() {
     Game.LastAnimStep = GetTickCount();
     ++Game.AnimPhase;
   }
-  if (GetTickCount() - Game.PowerStart > PowerDurations[Game.Difficulty] && Game.PowerMode) {
+  if (GetTickCount() - Game.PowerStart > CurrentDifficulty().PowerTime && Game.PowerMode) {
     Game.PowerMode = false;
-    Player.SpeedBonus = SpeedBonusByDifficulty[Game.Difficulty];
+    Player.SpeedBonus = CurrentDifficulty().SpeedBonus;
     for (int i = 1; i <= kGhostSlots; ++i) Ghosts[i].Eaten = false;
     Game.GhostsEaten = 0;
   }

@@ -12,6 +12,7 @@
 #include "presentation/play_area.h"
 #include "presentation/sound_effects.h"
 #include "shell/main_loop.h"
+#include "state/difficulty.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"
@@ -62,7 +63,7 @@ void TForm1::FormCreate() {
     Game.LastHoverItem = 0;
     Game.Running = false;
     Game.CanContinue = false;
-    Game.Difficulty = 2;
+    Game.Difficulty = kStartDifficulty;
     Edit1->SetEnabled(false);
     Game.SoundOn = true;
     Game.Hidden = false;

@@ -4,5 +4,3 @@
 TPlayer Player;
 TGhost Ghosts[kGhostSlots + 1];
 TScorePopup ScorePopups[kScoreLabelSlots + 1];
-
-const uint8_t SpeedBonusByDifficulty[5] = {0, 2, 2, 1, 1};

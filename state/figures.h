@@ -40,6 +40,3 @@ struct TScorePopup {
 extern TPlayer Player;
 extern TGhost Ghosts[kGhostSlots + 1];                  // 1..6
 extern TScorePopup ScorePopups[kScoreLabelSlots + 1];   // 1..6
-
-// The hero's speed bonus outside power mode, by difficulty 1..4.
-extern const uint8_t SpeedBonusByDifficulty[5];

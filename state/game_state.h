@@ -20,7 +20,7 @@ struct TGameState {
   uint8_t Lives;
   uint16_t Score;       // additions wrap modulo 65536
   uint8_t SpeedBase;    // 2..6 pixels per game step, shared by hero and ghosts
-  uint8_t Difficulty;   // 1 "Training", 2 "leicht", 3 "schwer", 4 "extrem"
+  uint8_t Difficulty;   // 1..4, a row of Difficulties (state/difficulty.h)
   uint16_t TimeLeft;    // seconds left in the round
   uint16_t PillsLeft;   // pills and power pills still on the board
   bool PowerMode;
@@ -59,5 +59,7 @@ struct TGameState {
 
 extern TGameState Game;
 
-// Power mode length in milliseconds, by difficulty 1..4.
+// Power mode length in milliseconds, by difficulty 1..4: the PowerTime column of
+// Difficulties (state/difficulty.h), for the tools that plan against it. The rules read
+// the table.
 extern const uint16_t PowerDurations[5];

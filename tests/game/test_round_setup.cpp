@@ -82,7 +82,7 @@ TEST(RoundSetup, EveryLevelBuildsItsBoardPillsTimeAndGhosts) {
     EXPECT_FALSE(Game.PowerMode);
     EXPECT_EQ(Game.GhostsEaten, 0);
     EXPECT_FALSE(Player.Caught);
-    EXPECT_EQ(Player.SpeedBonus, SpeedBonusByDifficulty[2]);
+    EXPECT_EQ(Player.SpeedBonus, 2);  // "leicht"
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(ScorePopups[i].Timer, 0);
 
     for (int i = 0; i < kMapCells; ++i) {

@@ -111,6 +111,9 @@ TEST(Tick, CountdownReachingZeroForcesTheStepOfThatTick) {
 }
 
 TEST(Tick, PowerModeEndsOnlyWhenMoreThanItsDurationHasPassed) {
+  // By difficulty 1..4: the power time, and the speed bonus that comes back after it.
+  const uint32_t durations[5] = {0, 20000, 15000, 12000, 10000};
+  const uint8_t bonuses[5] = {0, 2, 2, 1, 1};
   for (uint8_t d = 1; d <= 4; ++d) {
     TProgram p;
     StartPlaying(d);
@@ -122,11 +125,11 @@ TEST(Tick, PowerModeEndsOnlyWhenMoreThanItsDurationHasPassed) {
     uint32_t start = Game.PowerStart;
     ASSERT_TRUE(p.RunUntilTrue([] { return !Game.PowerMode; }, 30000));
     uint32_t ended = GetTickCount();
-    EXPECT_GT(ended - start, PowerDurations[d]) << int(d);
-    EXPECT_LE(ended - start, PowerDurations[d] + 24u + 1u) << int(d);
+    EXPECT_GT(ended - start, durations[d]) << int(d);
+    EXPECT_LE(ended - start, durations[d] + 24u + 1u) << int(d);
     EXPECT_EQ(Game.GhostsEaten, 0);
     EXPECT_FALSE(Ghosts[1].Eaten);
-    EXPECT_EQ(Player.SpeedBonus, SpeedBonusByDifficulty[d]);
+    EXPECT_EQ(Player.SpeedBonus, bonuses[d]) << int(d);
   }
 }
 
