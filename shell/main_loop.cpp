@@ -12,6 +12,7 @@
 #include "highscores/screen.h"
 #include "menus/menu_pages.h"
 #include "shell/commands.h"
+#include "shell/key_polls.h"
 #include "presentation/board_drawing.h"
 #include "presentation/counters.h"
 #include "presentation/play_area.h"
@@ -26,10 +27,6 @@ void TForm1::Timer1Timer() {
   UpdateHover();
   GameTick();
 }
-
-namespace {
-bool KeyHeld(int vk) { return GetAsyncKeyState(vk) < 0; }
-}  // namespace
 
 bool AdvancePlay() {
   if (!Game.Running || Game.Hidden) return false;
@@ -75,16 +72,8 @@ void TakeGameStep() {
 }
 
 void GameTick() {
-  // Boss key. Both calls return only once F12 is up, so one press acts once.
-  if (KeyHeld(VK_F12)) {
-    if (Game.Hidden)
-      RestoreWindow();
-    else
-      HideWindow(hmCollapse);
-  }
-
-  // End of a name entry.
-  if (Form1->Edit1->Enabled() && KeyHeld(VK_RETURN)) EndNameEntry();
+  // The boss key, the end of a name entry.
+  RunKeyPolls(TickKeyPolls, ppBeforePlay);
 
   // Play: a game step taken is drawn and shown at once.
   if (AdvancePlay()) {
@@ -93,24 +82,17 @@ void GameTick() {
     PresentBoard();
   }
 
-  // Help keys: five independent tests, so a page and a line can scroll in one tick.
-  if (Game.HelpShowing) {
-    if (KeyHeld(VK_PRIOR)) ScrollHelp(hcPageUp);
-    if (KeyHeld(VK_NEXT)) ScrollHelp(hcPageDown);
-    if (KeyHeld(VK_UP)) ScrollHelp(hcLineUp);
-    if (KeyHeld(VK_DOWN)) ScrollHelp(hcLineDown);
-    if (Game.HelpScrollHeld != 0) ScrollHelp(THelpCommand(Game.HelpScrollHeld));
-  }
+  // The help keys, then held mouse scrolling: independent of them, so a page and lines
+  // can scroll in one tick.
+  RunKeyPolls(TickKeyPolls, ppAfterPlay);
+  if (Game.HelpShowing && Game.HelpScrollHeld != 0) ScrollHelp(THelpCommand(Game.HelpScrollHeld));
 }
 
 bool TickQuietState(TTickState& state) {
   // Something moves on its own: play, a drag, held help scrolling.
   if ((Game.Running && !Game.Hidden) || Game.Dragging || Game.HelpScrollHeld != 0) return false;
   // A key the tick acts on is down.
-  if (KeyHeld(VK_F12)) return false;
-  if (Form1->Edit1->Enabled() && KeyHeld(VK_RETURN)) return false;
-  if (Game.HelpShowing && (KeyHeld(VK_PRIOR) || KeyHeld(VK_NEXT) || KeyHeld(VK_UP) || KeyHeld(VK_DOWN)))
-    return false;
+  if (KeyPollWouldAct(TickKeyPolls)) return false;
   // Otherwise the tick is the hover test alone (AdvancePlay returns at once), which
   // reads the cursor, the window's place, the page on the panel and the hover items.
   state[0] = (uint64_t(uint32_t(Form1->Left())) << 32) | uint32_t(Form1->Top());
