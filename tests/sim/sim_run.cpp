@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/sim/sim_keep.h"
+
 namespace fs = std::filesystem;
 
 TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files,
@@ -35,6 +37,7 @@ TSimRun RunSim(const std::string& script, const std::map<std::string, std::strin
     else if (name != "script.txt")
       run.Files[name] = s.str();
   }
+  KeepRunFolder(dir, run.ExitCode);
   fs::remove_all(dir);
   return run;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/sim/sim_keep.h"
 #include "tests/sim/sim_run.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +76,7 @@ TSimRun RunSim(const std::string& script, const std::map<std::string, std::strin
     else if (name != "script.txt")
       run.Files[name] = s.str();
   }
+  KeepRunFolder(dir, run.ExitCode);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return run;
