@@ -1,32 +1,41 @@
-// Running mrwuzzel-sim from tests.
+// Running mrwuzzel-sim from tests: a fresh folder with the script and the given files,
+// the run (tests/sim/sim_spawn.h), and what the run left there.
 #include "tests/sim/sim_run.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "tests/sim/sim_keep.h"
+#include "tests/sim/sim_spawn.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+// A folder of our own in the temporary folder, readable by us alone: a random name, and
+// made by us (create_directory fails where the name is taken).
+fs::path FreshFolder() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path dir = fs::temp_directory_path() / ("mrwuzzel-sim-" + std::to_string(random()) + "-" +
+                                                      std::to_string(random()));
+    if (fs::create_directory(dir)) {
+      fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+      return dir;
+    }
+  }
+  throw std::runtime_error("cannot make a folder");
+}
+}  // namespace
+
 TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files,
                bool tickSkipping) {
-  char templ[] = "/tmp/mrwuzzel-sim-XXXXXX";
-  if (!mkdtemp(templ)) throw std::runtime_error("cannot make a folder");
-  fs::path dir = templ;
+  const fs::path dir = FreshFolder();
   for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
   std::ofstream(dir / "script.txt") << script;
-  std::string cmd = "cd '" + dir.string() + "' && " + (tickSkipping ? "" : "MRWUZZEL_TICK_SKIPPING=0 ") +
-                    "'" SIM_PATH "' script.txt 2>stderr.txt";
   TSimRun run;
-  int status = std::system(cmd.c_str());
-  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.ExitCode = SpawnSim(dir, tickSkipping);
   for (const auto& e : fs::directory_iterator(dir)) {
     std::ifstream in(e.path(), std::ios::binary);
     std::ostringstream s;
@@ -38,7 +47,8 @@ TSimRun RunSim(const std::string& script, const std::map<std::string, std::strin
       run.Files[name] = s.str();
   }
   KeepRunFolder(dir, run.ExitCode);
-  fs::remove_all(dir);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
   return run;
 }
 
@@ -46,8 +56,11 @@ std::string JsonField(const std::string& json, const std::string& path) {
   size_t pos = 0;
   std::string rest = path;
   while (true) {
-    size_t dot = rest.find('.');
-    std::string key = "\"" + rest.substr(0, dot) + "\":";
+    const size_t dot = rest.find('.');
+    // Built by appending: GCC 12 at -O3 takes "\"" + substr(...) for an overlapping copy
+    // (-Wrestrict, a false alarm).
+    std::string key = "\"";
+    key.append(rest, 0, dot).append("\":");
     pos = json.find(key, pos);
     if (pos == std::string::npos) return "";
     pos += key.size();

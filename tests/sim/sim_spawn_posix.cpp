@@ -1,0 +1,44 @@
+// Starting mrwuzzel-sim on POSIX: fork and exec, with no shell between (the folder's name
+// is never read as a command).
+#include "tests/sim/sim_spawn.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+int SpawnSim(const std::filesystem::path& dir, bool tickSkipping) {
+  // Everything the child needs is made before the fork: after it, only calls that are
+  // safe in a copy of a process that may have had other threads.
+  const std::string folder = dir.string();
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (tickSkipping || std::strncmp(*e, "MRWUZZEL_TICK_SKIPPING=", 23) != 0) env.push_back(*e);
+  if (!tickSkipping) env.push_back("MRWUZZEL_TICK_SKIPPING=0");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char script[] = "script.txt";
+  char* argv[] = {const_cast<char*>(SIM_PATH), script, nullptr};
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot start mrwuzzel-sim");
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(127);
+    execve(SIM_PATH, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("cannot wait for mrwuzzel-sim");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
