@@ -276,16 +276,18 @@ TEST(Counters, BoxInsideDigitBackgroundAndEmptyCellAreOneColour) {
 
 TEST(Counters, EveryDigitShowsBrightInk) {
     const Picture& digits = pic("digits.png");
-    std::set<std::vector<uint8_t>> shapes;
+    // Shapes of a fixed size: GCC 12 at -O3 warns of an unbounded memcmp when it compares
+    // vectors in the set (-Wstringop-overread, a false alarm).
+    std::set<std::array<uint8_t, 17 * 9>> shapes;
     for (int d = 0; d < 10; ++d) {
         int bright = 0;
-        std::vector<uint8_t> shape;
+        std::array<uint8_t, 17 * 9> shape{};
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 9; ++x) {
                 const Rgb c = digits.at(10 * d + x, y);
                 const bool ink = c.r > 180 && c.g > 110;
                 bright += ink;
-                shape.push_back(ink);
+                shape[9 * y + x] = ink;
             }
         EXPECT_GT(bright, 12) << "digit " << d;
         shapes.insert(shape);
