@@ -1,7 +1,7 @@
-// The soak's memory probes for the Windows test build (forced in with -include by
-// CMakeLists.txt): the live heap from the C runtime's heap walk, and the
-// page size. The resident set comes from /proc where there is one (Wine maps the
-// host's), and reads as 0 elsewhere.
+// The program soak's memory probes (tests/soak/test_program_soak.cpp) for the Windows
+// test build, forced into test_soak with -include by CMakeLists.txt: the live heap from
+// the C runtime's heap walk, and the page size. The resident set comes from /proc where
+// there is one (Wine maps the host's), and reads as 0 elsewhere.
 #pragma once
 
 #ifdef __cplusplus
