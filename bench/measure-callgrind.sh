@@ -34,7 +34,11 @@ for r in $(seq "$runs"); do
   echo "run $r: Ir $ir"
   echo "$ir" >>"$work/counts"
 done
-((runs == 1)) || echo "median: Ir $(sort -n "$work/counts" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }')"
+median() {
+  sort -n | awk '{ v[NR] = $1 }
+                END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+((runs == 1)) || echo "median: Ir $(median <"$work/counts")"
 if [[ -n ${KEEP:-} ]]; then
   mkdir -p "$KEEP"
   cp "$work"/callgrind.out.* "$KEEP"/

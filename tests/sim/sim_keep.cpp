@@ -18,8 +18,8 @@ void KeepRunFolder(const fs::path& dir, int exitCode) {
   const char* keep = std::getenv("MRWUZZEL_SIM_KEEP");
   if (!keep || !*keep) return;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name =
-      test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("outside-a-test");
+  const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name()
+                                : std::string("outside-a-test");
   static std::map<std::string, int> runs;  // the tests run on one thread
   char number[16];
   std::snprintf(number, sizeof number, "%02d", ++runs[name]);
@@ -28,6 +28,7 @@ void KeepRunFolder(const fs::path& dir, int exitCode) {
   fs::create_directories(target);
   for (const auto& e : fs::directory_iterator(dir))
     fs::copy_file(e.path(), target / e.path().filename(), fs::copy_options::overwrite_existing);
-  std::ofstream(target / "exit-code.txt") << exitCode << "\n";
-  if (!fs::exists(target / "exit-code.txt")) throw std::runtime_error("cannot keep " + target.string());
+  std::ofstream code(target / "exit-code.txt");
+  code << exitCode << "\n";
+  if (!code) throw std::runtime_error("cannot keep " + target.string());
 }

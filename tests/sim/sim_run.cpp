@@ -18,8 +18,8 @@ namespace {
 fs::path FreshFolder() {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path dir = fs::temp_directory_path() / ("mrwuzzel-sim-" + std::to_string(random()) + "-" +
-                                                      std::to_string(random()));
+    const std::string name = std::to_string(random()) + "-" + std::to_string(random());
+    const fs::path dir = fs::temp_directory_path() / ("mrwuzzel-sim-" + name);
     if (fs::create_directory(dir)) {
       fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
       return dir;

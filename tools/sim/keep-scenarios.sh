@@ -54,8 +54,8 @@ check() {
 mkdir -p "$out/sim" "$out/help_pages" "$out/scenario-12s"
 cd "$build"
 check env MRWUZZEL_SIM_KEEP="$(here "$out/sim")" "${run[@]}" "./test_sim$exe" --gtest_color=no
-check env HELP_PAGE_PNG_DIR="$(here "$out/help_pages")" "${run[@]}" "./test_help$exe" --gtest_color=no \
-  --gtest_filter='HelpScroll.PagesAtTheUsualPlaces*'
+check env HELP_PAGE_PNG_DIR="$(here "$out/help_pages")" "${run[@]}" "./test_help$exe" \
+  --gtest_color=no --gtest_filter='HelpScroll.PagesAtTheUsualPlaces*'
 if [[ -z $exe ]]; then
   # The strip test writes its frames beside itself, into a folder it empties first.
   check ./test_presentation --gtest_color=no --gtest_filter='RoundEndStrip.*'
@@ -64,7 +64,8 @@ fi
 # The benchmark scenario, with what it shows at its end.
 {
   grep -v ' quit$' "$src/bench/scenario-12s.txt"
-  printf '%s\n' "12000 screenshot end.png" "12000 backbuffer end-back.png" "12000 dump end.json" "12000 quit"
+  printf '%s\n' "12000 screenshot end.png" "12000 backbuffer end-back.png" "12000 dump end.json" \
+    "12000 quit"
 } >"$out/scenario-12s/script.txt"
 rc=0
 (cd "$out/scenario-12s" && "${run[@]}" "$build/mrwuzzel-sim$exe" script.txt 2>stderr.txt) || rc=$?
