@@ -6,7 +6,7 @@
 # to run on the same machine and libraries, whatever the load:
 #   bash bench/measure-callgrind.sh BUILD [RUNS]
 # RUNS (1 unless given) runs it that many times and prints each count and their median
-# (fontconfig's start-up moves the total by up to 0.1 % between runs). KEEP=DIR keeps the
+# (the libraries' start-up moves the total by up to 0.15 % between runs). KEEP=DIR keeps the
 # callgrind output files (callgrind_annotate DIR/callgrind.out.1 shows where they went).
 set -euo pipefail
 [[ $# -ge 1 && $# -le 2 ]] || { echo "usage: measure-callgrind.sh BUILD [RUNS]" >&2; exit 2; }
