@@ -58,8 +58,3 @@ struct TGameState {
 };
 
 extern TGameState Game;
-
-// Power mode length in milliseconds, by difficulty 1..4: the PowerTime column of
-// Difficulties (state/difficulty.h), for the tools that plan against it. The rules read
-// the table.
-extern const uint16_t PowerDurations[5];

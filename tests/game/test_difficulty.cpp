@@ -35,8 +35,6 @@ TEST(Difficulties, EachRowHoldsWhatItsDifficultyMeans) {
     EXPECT_EQ(row.PillValue, rows[d].Pill);
     EXPECT_EQ(row.PowerPillValue, rows[d].PowerPill);
     EXPECT_EQ(IsDifficulty(d), d != 0);
-    // The column kept for the tools that plan against power mode.
-    EXPECT_EQ(PowerDurations[d], rows[d].PowerTime);
     // The settings page names them on its first four studs, in the same bytes.
     if (d != 0) {
       EXPECT_STREQ(MenuLabels[mpSettings][d], rows[d].Name);

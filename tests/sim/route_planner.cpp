@@ -12,6 +12,7 @@
 #include "menus/menu_pages.h"
 #include "presentation/menu_panel.h"
 #include "state/board.h"
+#include "state/difficulty.h"
 #include "state/figures.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -33,7 +34,7 @@ bool Dangerous(const TGhost& g) {
   if (g.Colour == 0 || g.Eaten) return false;
   if (!Game.PowerMode) return true;
   // Power that runs out within three seconds protects nothing.
-  return GetTickCount() - Game.PowerStart + 3000 > PowerDurations[Game.Difficulty];
+  return GetTickCount() - Game.PowerStart + 3000 > CurrentDifficulty().PowerTime;
 }
 
 // Cells a ghost covers now or soon: its cell, the one ahead, and their neighbours.
