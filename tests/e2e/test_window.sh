@@ -13,6 +13,7 @@
 BUILD=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/probe_lib.sh"
+e2e_requires linux "the SDL backend's X window and the Linux icon sizes (the Windows window: test_startup_close.sh)"
 
 # The program's own window, or the probe's stand-in for it until the game is built.
 start_program() {
