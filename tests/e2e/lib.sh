@@ -40,8 +40,9 @@ IM_CONVERT=/usr/bin/convert
 IM_COMPARE=/usr/bin/compare
 IM_IDENTIFY=/usr/bin/identify
 
+# e2e_cleanup [STATUS]: the test's exit status, $? unless given.
 e2e_cleanup() {
-  local rc=$?
+  local rc=${1:-$?}
   for k in Left Up Right Down F12 Return Prior Next; do xdotool keyup "$k" 2>/dev/null || true; done
   [[ -n "$HELD_BUTTON" ]] && xdotool mouseup "$HELD_BUTTON" 2>/dev/null || true
   stop_game
@@ -81,6 +82,9 @@ passed() { echo "e2e $E2E_NAME: passed"; }
 e2e_requires() {
   [[ $E2E_SYSTEM == "$1" ]] && return 0
   echo "e2e $E2E_NAME: skipped on $E2E_SYSTEM: $2"
+  # Nothing has started yet: no cleanup on the X server.
+  trap - EXIT
+  rm -rf "$E2E_DIR"
   exit $E2E_SKIPPED
 }
 
@@ -203,8 +207,8 @@ screen_size() {
   SH=$(xwininfo -root | sed -n 's/^  Height: //p')
 }
 
-# other_program_takes_focus: another program opens at the screen's top-left corner and
-# gets the keyboard focus; its window id in OTHER. Under Wine it is a Wine program
+# other_program_takes_focus: another program opens and gets the keyboard focus; its
+# window id in OTHER. Under Wine it is a Wine program
 # (Notepad), as keys reach the Windows build only while one of Wine's windows has the
 # focus; on Linux any X client (xmessage).
 other_program_takes_focus() {
