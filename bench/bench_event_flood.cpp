@@ -13,9 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "bench/bench_window.h"
 
 namespace {
 
@@ -27,24 +28,12 @@ struct TTarget {
   Window Win = 0;
 };
 
-// Left open until the process ends, as in bench_present: SDL is shared.
 TTarget Target(std::string& why) {
-  static TTarget t;
-  static std::string error;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (!std::getenv("DISPLAY")) {
-      error = "no DISPLAY";
-    } else {
-      try {
+  return OpenOnce<TTarget>(
+      [](TTarget& t, std::string& error) {
         t.Backend = new TSdlBackend();
         t.Backend->OpenWindow(kTitle, TSurface(), 0, 0, 642, 460);
-        TBackendEvent e;
-        for (int i = 0; i < 20; ++i) {
-          while (t.Backend->PollEvent(e)) {}
-          t.Backend->Sleep(10);
-        }
+        SettleWindows({t.Backend});
         for (Uint32 id = 1; id < 16 && !t.Win; ++id) {
           SDL_Window* w = SDL_GetWindowFromID(id);
           SDL_SysWMinfo info;
@@ -55,13 +44,8 @@ TTarget Target(std::string& why) {
         }
         t.Sender = XOpenDisplay(nullptr);
         if (!t.Win || !t.Sender) error = "no X11 window to send to";
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-    }
-  }
-  why = error;
-  return error.empty() ? t : TTarget{};
+      },
+      why);
 }
 
 // Sends count Expose events and a press and release of the left button after them;

@@ -13,11 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "platform/core/scaled_backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "state/form.h"
@@ -110,42 +110,24 @@ const TWorkload& Workload(int which) {
 }
 
 // Two windows side by side for the whole run: one at scale 2 (1284 x 920) and one at
-// scale 1, each with its own SDL backend, as the program has at either scale. Left open
-// until the process ends: SDL is shared, and the first backend gone would take it along.
+// scale 1, each with its own SDL backend, as the program has at either scale.
 struct TWindows {
   TScaledBackend* Scaled = nullptr;
   TSdlBackend* One = nullptr;
 };
 TWindows Windows(std::string& why) {
-  static TWindows windows;
-  static std::string error;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (!std::getenv("DISPLAY")) {
-      error = "no DISPLAY";
-    } else {
-      try {
+  return OpenOnce<TWindows>(
+      [](TWindows& windows, std::string& error) {
         windows.Scaled = new TScaledBackend(std::make_unique<TSdlBackend>(), 2, false);
         windows.Scaled->OpenWindow("bench scale 2", TSurface(), 0, 0, kW, kH);
         if (windows.Scaled->Scale() != 2) error = "the screen is smaller than 1926 x 920";
         windows.One = new TSdlBackend();
         windows.One->OpenWindow("bench scale 1", TSurface(), 2 * kW + 16, 0, kW, kH);
-        // Let the windows be mapped and exposed before timing.
-        TBackendEvent e;
-        for (int i = 0; i < 20; ++i) {
-          while (windows.Scaled->PollEvent(e) || windows.One->PollEvent(e)) {}
-          windows.One->Sleep(10);
-        }
+        SettleWindows({windows.Scaled, windows.One});
         TRect screen = windows.One->ScreenBounds();
         if (!screen.Empty() && screen.W < 3 * kW + 16) error = "the screen is smaller than 1942 x 920";
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-    }
-  }
-  why = error;
-  return error.empty() ? windows : TWindows{};
+      },
+      why);
 }
 
 // Plays the workload's presents once into the backend; the time spent presenting, in ns.

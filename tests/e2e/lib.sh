@@ -1,16 +1,28 @@
 # Helpers for the end-to-end tests: the real program under X, driven with xdotool and
-# read back from screenshots. Source it; BUILD must be set to the build folder.
+# read back from screenshots. Source it; BUILD must be set to the Linux build folder.
 #
 # Every wait polls for what must appear, with a timeout, so the tests do not flake. The
 # pictures the game copies unchanged (digits, tiles, the hero, the panel) are compared
 # with the art in assets/; screens made of text are compared with what the headless
 # build of the same game (mrwuzzel-sim) shows for the same input.
+#
+# The same scripts test the Windows build: with E2E_WINE_EXE naming its mrwuzzel.exe,
+# start_game runs that under Wine (in the WINEPREFIX of the environment) instead of
+# $BUILD/mrwuzzel, and E2E_SYSTEM says "windows". The references still come from the
+# Linux build's mrwuzzel-sim.
 
 set -euo pipefail
 : "${BUILD:?}"
+BUILD=$(cd "$BUILD" && pwd)  # the helpers run its programs from the test's own folders
+E2E_WINE_EXE=${E2E_WINE_EXE:-}
+# The exit status of a test that does not apply here: ctest counts it as skipped
+# (SKIP_RETURN_CODE), and so does tools/win/run-wine-tests.sh.
+E2E_SKIPPED=77
+if [[ -n $E2E_WINE_EXE ]]; then E2E_SYSTEM=windows; else E2E_SYSTEM=linux; fi
 E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)}
 E2E_DIR=$(mktemp -d "/tmp/mrwuzzel-e2e-$E2E_NAME-XXXXXX")
 E2E_ARTIFACTS="$BUILD/e2e-artifacts/$E2E_NAME"
+[[ $E2E_SYSTEM == windows ]] && E2E_ARTIFACTS="$BUILD/e2e-artifacts/wine-$E2E_NAME"
 ASSETS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../assets" && pwd)
 GAME_PID=""
 WID=""
@@ -28,8 +40,9 @@ IM_CONVERT=/usr/bin/convert
 IM_COMPARE=/usr/bin/compare
 IM_IDENTIFY=/usr/bin/identify
 
+# e2e_cleanup [STATUS]: the test's exit status, $? unless given.
 e2e_cleanup() {
-  local rc=$?
+  local rc=${1:-$?}
   for k in Left Up Right Down F12 Return Prior Next; do xdotool keyup "$k" 2>/dev/null || true; done
   [[ -n "$HELD_BUTTON" ]] && xdotool mouseup "$HELD_BUTTON" 2>/dev/null || true
   stop_game
@@ -39,7 +52,7 @@ e2e_cleanup() {
   # A window manager that has gone leaves its check property on the root behind, which
   # would tell the next test that one runs.
   [[ -n "$WM_STARTED" ]] && xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
-  if ((rc != 0)); then
+  if ((rc != 0 && rc != E2E_SKIPPED)); then
     mkdir -p "$E2E_ARTIFACTS"
     rm -f "$E2E_ARTIFACTS"/*.png
     cp "$E2E_DIR"/*.png "$E2E_DIR"/game.log "$E2E_ARTIFACTS"/ 2>/dev/null || true
@@ -64,6 +77,24 @@ stop_game() {
 fail() { echo "e2e $E2E_NAME: $*" >&2; shot "failure"; exit 1; }
 passed() { echo "e2e $E2E_NAME: passed"; }
 
+# e2e_requires SYSTEM REASON: a test that makes sense on one system only (linux, or
+# windows: the Windows build under Wine) ends here, skipped, on the other.
+e2e_requires() {
+  [[ $E2E_SYSTEM == "$1" ]] && return 0
+  echo "e2e $E2E_NAME: skipped on $E2E_SYSTEM: $2"
+  # Nothing has started yet: no cleanup on the X server.
+  trap - EXIT
+  rm -rf "$E2E_DIR"
+  exit $E2E_SKIPPED
+}
+
+# The one thing that may differ between the systems on the screen: the Linux build draws
+# its texts with the FreeType of the headless build, pixel for pixel as mrwuzzel-sim;
+# the Windows build draws them with Windows' own font engine (GDI). Where a test compares
+# text with the headless build's pixels, it asks this and otherwise checks where the
+# text's ink is, by colour.
+texts_as_sim() { [[ $E2E_SYSTEM == linux ]]; }
+
 # EPOCHREALTIME takes the locale's decimal mark (a comma under de_DE, which a test may
 # export for the game's messages).
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
@@ -83,7 +114,9 @@ wait_for() {
 # hotspot lights up by chance.
 start_game() {
   pointer_to 40 40
-  (cd "$E2E_DIR" && exec "$BUILD/mrwuzzel" "${GAME_ARGS[@]}" >"$E2E_DIR/game.log" 2>&1) &
+  local program=("$BUILD/mrwuzzel")
+  [[ $E2E_SYSTEM == windows ]] && program=(wine "$E2E_WINE_EXE")
+  (cd "$E2E_DIR" && exec "${program[@]}" "${GAME_ARGS[@]}" >"$E2E_DIR/game.log" 2>&1) &
   GAME_PID=$!
   # By process: a window another test left behind must not be taken for ours.
   wait_for 20 xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' || fail "no window appeared"
@@ -134,12 +167,68 @@ wm_probe_managed() {
   return $managed
 }
 
-window_geometry() { xdotool getwindowgeometry --shell "$WID"; }
+# The game's window on the X server. window_geometry is where the helpers below look
+# for the form; a test that shows it elsewhere (fullscreen) defines it anew, and
+# real_geometry stays the X window's.
+real_geometry() { xdotool getwindowgeometry --shell "$WID"; }
+real_height() { real_geometry | sed -n 's/^HEIGHT=//p'; }
+window_geometry() { real_geometry; }
 window_x() { window_geometry | sed -n 's/^X=//p'; }
 window_y() { window_geometry | sed -n 's/^Y=//p'; }
 window_height() { window_geometry | sed -n 's/^HEIGHT=//p'; }
 window_mapped() { xwininfo -id "$WID" | grep -q 'Map State: IsViewable'; }
 window_unmapped() { xwininfo -id "$WID" | grep -q 'Map State: IsUnMapped'; }
+
+# F12, the boss key, collapses the window: on Linux it is unmapped; Wine keeps a 1-pixel
+# X window for a Windows window 0 pixels high (real Windows shows nothing at all).
+window_collapsed() { window_unmapped || (($(real_height) <= 1)); }
+# f12_hides: F12 pressed; true once the window is collapsed (within 5 s).
+f12_hides() { hold F12 0.2; wait_for 5 window_collapsed; }
+# f12_brings_back CHECK...: F12 pressed; true once the window is shown again and CHECK
+# holds (within 5 s), e.g. real_height_is 464.
+f12_brings_back() { hold F12 0.2; wait_for 5 shown_and "$@"; }
+shown_and() { window_mapped && "$@"; }
+real_height_is() { (($(real_height) == $1)); }
+
+# private_screen WxH: the rest of the test runs on an X server of its own with a screen
+# of that size (DISPLAY changes; lib.sh ends the server with the test).
+private_screen() {
+  local fd
+  exec {fd}>"$E2E_DIR/display"
+  Xvfb -displayfd "$fd" -screen 0 "$1x24" -noreset -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+  HELPER_PIDS+=($!)
+  exec {fd}>&-
+  wait_for 10 grep -q '[0-9]' "$E2E_DIR/display" || fail "a private Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
+  export DISPLAY=:$(tr -dc 0-9 <"$E2E_DIR/display")
+}
+# The size of the screen of DISPLAY, in SW and SH.
+screen_size() {
+  SW=$(xwininfo -root | sed -n 's/^  Width: //p')
+  SH=$(xwininfo -root | sed -n 's/^  Height: //p')
+}
+
+# other_program_takes_focus: another program opens and gets the keyboard focus; its
+# window id in OTHER. Under Wine it is a Wine program
+# (Notepad), as keys reach the Windows build only while one of Wine's windows has the
+# focus; on Linux any X client (xmessage).
+other_program_takes_focus() {
+  if [[ $E2E_SYSTEM == windows ]]; then
+    (cd "$E2E_DIR" && exec wine notepad >/dev/null 2>&1) &
+    HELPER_PIDS+=($!)
+    wait_for 20 xdotool search --name 'Notepad' || fail "Notepad did not open"
+    OTHER=$(xdotool search --name 'Notepad' | head -1)
+  else
+    xmessage -geometry +0+0 "another program" &
+    HELPER_PIDS+=($!)
+    wait_for 10 xdotool search --name '^xmessage$' || fail "xmessage did not open"
+    OTHER=$(xdotool search --name '^xmessage$' | head -1)
+  fi
+  other_has_focus || fail "the other program did not get the focus"
+}
+# other_has_focus: gives the other program the focus again, and waits until it has it.
+other_has_focus() {
+  wait_for 10 bash -c "xdotool windowfocus '$OTHER' 2>/dev/null; [[ \$(xdotool getwindowfocus 2>/dev/null) == '$OTHER' ]]"
+}
 
 # shot NAME: a screenshot of the whole screen as NAME.png in the test folder.
 shot() { "$IM_IMPORT" -window root "$E2E_DIR/$1.png" 2>/dev/null || true; }

@@ -31,8 +31,10 @@ probe_cleanup() {
   done
   export DISPLAY=$E2E_DISPLAY  # lib.sh's cleanup releases keys on the display the test was given
 }
-# lib.sh's cleanup reads the exit status first: hand it on unchanged.
-trap 'rc=$?; probe_cleanup; (exit $rc); e2e_cleanup' EXIT
+# lib.sh's cleanup is handed the test's exit status. (Not by a "(exit $rc)" before it:
+# under set -e that ended the shell there, so a failed test left the game, its helpers
+# and its folder behind and kept no screenshots.)
+trap 'rc=$?; probe_cleanup; e2e_cleanup "$rc"' EXIT
 
 # The colour keys_probe paints at window point (X, Y), as rrggbb.
 pattern() { printf '%02x%02x%02x' $(($1 & 255)) $(($2 & 255)) $((($1 + $2) & 255)); }

@@ -5,6 +5,7 @@
 # and the game where it was. The arrow keys count only while our window has the focus.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "under Wine keys reach the game only while a Wine window has the focus (test_boss_key_at_rest.sh: F12 beside Notepad)"
 
 level1_shown() { cell_shows 0 0 175 50 && cell_shows 12 4 50 50; }
 
@@ -14,12 +15,7 @@ wait_shows 10 revealed eval 'level1_shown && hero_at 0 12 132' || fail "level 1 
 hold Up 0.9
 wait_shows 3 walked eval 'hero_at 0 10 44 && score_shows 4' || fail "the hero did not walk to (0, 10)"
 
-# Another program takes the focus.
-xmessage -geometry +0+0 "another program" &
-HELPER_PIDS+=($!)
-wait_for 10 xdotool search --name '^xmessage$' || fail "xmessage did not open"
-other=$(xdotool search --name '^xmessage$' | head -1)
-timeout 5 xdotool windowfocus --sync "$other" || fail "xmessage did not take the focus"
+other_program_takes_focus
 
 xdotool keydown F12
 wait_for 5 window_unmapped || fail "F12 did not hide the window"
@@ -38,7 +34,7 @@ wait_shows 5 restored eval 'level1_shown && hero_at 0 10 44 && score_shows 4' ||
 lives_shows 3 || fail "a life went while hidden"
 
 # With the focus elsewhere the arrow keys do not steer; with ours they do.
-timeout 5 xdotool windowfocus --sync "$other" || fail "xmessage did not take the focus"
+other_has_focus || fail "the other program did not take the focus"
 hold Down 0.5
 sleep 0.3
 snap unfocused

@@ -4,6 +4,7 @@
 # and ends on TERM; the scenario runner plays its script to the end.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "it starts the Linux programs themselves (the game and the scenario runner) with stderr a dead pipe"
 
 # A pipe whose read end is closed: the reader ends at once and is waited for.
 exec {broken}> >(:)

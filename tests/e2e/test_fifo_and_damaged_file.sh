@@ -6,6 +6,7 @@
 # ends the program and its box at once, and after a KILL no box is left on the screen.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "a named pipe in the high-score file's place is a POSIX file"
 
 sim start <<'EOF2'
 0 cursor screen 40 40

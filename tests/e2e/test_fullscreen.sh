@@ -2,30 +2,23 @@
 # Fullscreen on a 1920 x 1080 screen of its own: F11 in the window covers the screen and
 # shows the game at scale 2, centred on black, every pixel a 2 x 2 block; a click on the
 # doubled "neues Spiel" starts a game; the title-bar drag moves nothing; F12 hides it and
-# brings it back fullscreen; F11 again brings the window back to its place at scale 1. Started with --fullscreen, Alt+Enter leaves.
-# FULLSCREEN_HERE=1 runs it on the screen of DISPLAY instead (the Windows build under
-# Wine: tests/win/e2e/test_wine_fullscreen.sh), at the scale that screen allows.
+# brings it back fullscreen; F11 again brings the window back to its place at scale 1.
+# Started with --fullscreen, Alt+Enter leaves.
+# The Windows build under Wine runs on the screen of DISPLAY instead, at the scale that
+# screen allows: Wine takes the screen's size from its prefix's desktop, which stays on
+# the X server it started on, so fullscreen on a private one would cover the other size.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
-if [[ -z ${FULLSCREEN_HERE:-} ]]; then
-  exec {display_fd}>"$E2E_DIR/display"
-  Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -noreset -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-  HELPER_PIDS+=($!)
-  exec {display_fd}>&-
-  wait_for 10 grep -q '[0-9]' "$E2E_DIR/display" || fail "a private Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
-  export DISPLAY=:$(tr -dc 0-9 <"$E2E_DIR/display")
-fi
-SW=$(xwininfo -root | sed -n 's/^  Width: //p')
-SH=$(xwininfo -root | sed -n 's/^  Height: //p')
+[[ $E2E_SYSTEM == windows ]] || private_screen 1920x1080
+screen_size
 N=$((SW / 642 < SH / 460 ? SW / 642 : SH / 460))
 ((N >= 1)) || fail "the ${SW} x $SH screen is too small for the test"
-[[ -n ${FULLSCREEN_HERE:-} ]] || ((N == 2)) || fail "1920 x 1080 should allow scale 2, not $N"
+[[ $E2E_SYSTEM == windows ]] || ((N == 2)) || fail "1920 x 1080 should allow scale 2, not $N"
 MX=$(((SW - 642 * N) / 2)) MY=$(((SH - 460 * N) / 2))
 
 # Fullscreen, the helpers look at the form where it is shown: N times larger at (MX, MY).
 FULL=""
-real_geometry() { xdotool getwindowgeometry --shell "$WID"; }
 window_geometry() {
   if [[ -n $FULL ]]; then
     printf 'WINDOW=%s\nX=%s\nY=%s\nWIDTH=%s\nHEIGHT=%s\nSCREEN=0\n' "$WID" "$MX" "$MY" $((642 * N)) $((460 * N))
@@ -78,13 +71,10 @@ real_is "0 0 $SW $SH" || fail "the title-bar drag moved the fullscreen window: $
 window_shows_frame || fail "after the drag the game is not where it was"
 
 # F12 hides the fullscreen window and brings it back fullscreen (464 high, centred anew).
-real_height() { real_geometry | sed -n 's/^HEIGHT=//p'; }
 focus_game
-hold F12 0.2
-wait_for 5 eval 'window_unmapped || (($(real_height) <= 1))' || fail "F12 did not hide the fullscreen window"
+f12_hides || fail "F12 did not hide the fullscreen window"
 sleep 0.3
-hold F12 0.2
-wait_for 5 eval 'window_mapped && real_is "0 0 $SW $SH"' || fail "F12 did not bring the fullscreen window back: $(real_geometry | tr '\n' ' ')"
+f12_brings_back real_is "0 0 $SW $SH" || fail "F12 did not bring the fullscreen window back: $(real_geometry | tr '\n' ' ')"
 MY=$(((SH - 464 * N) / 2))
 wait_for 5 window_shows_frame || fail "back from F12, the game is not shown at scale $N at ($MX, $MY)"
 MY=$(((SH - 460 * N) / 2))

@@ -3,7 +3,10 @@
 # eats two pills and then stands still. The ghosts hunt it down: three captures, each
 # with its banner, the lives box counting down to 0. The score of 8 enters a table read
 # from an existing file, below an equal score; a name typed and Enter save it; the row
-# stays yellow until the table is opened again, and the file holds the new table.
+# stays yellow until the table is opened again, and the file holds the new table, byte
+# for byte the one the headless build writes for the same game. Where the table's texts
+# come from the system's own font engine (Windows'), they are checked by their colours
+# and rows only.
 #
 # Hunting ghosts find a hero that stands still within a minute or two; the countdown
 # ends every round after 180 s at the latest, each with a lost life, so the game ends in
@@ -53,6 +56,12 @@ level1_shown() { cell_shows 0 0 175 50 && cell_shows 12 4 50 50; }
 # The banner: its box is black from its top edge down to the white title.
 banner_shown() { (($(region_max 166 200 300 7) == 0 && $(colour_count 166 207 300 93 ffffff) > 20)); }
 play_area_is() { shows_ref "$(ref "game/$1")" $PLAY_AREA; }
+# play_area_as_sim FILE: where the texts are the headless build's, the play area is its FILE.
+play_area_as_sim() { ! texts_as_sim || play_area_is "$1"; }
+# row_shows PLACE COLOUR: the name column of the table's row PLACE (rows at y = 143 +
+# 25 place) has that colour's ink; row_lacks: none of it.
+row_shows() { (($(colour_count 58 $((143 + 25 * $1)) 200 22 "$2") > 20)); }
+row_lacks() { (($(colour_count 58 $((143 + 25 * $1)) 200 22 "$2") == 0)); }
 
 start_game
 click_item 8  # "Einstellungen"
@@ -73,14 +82,18 @@ for lives in 2 1 0; do
   POLL=0.2 wait_shows 20 "lives_$lives" lives_shows $lives || fail "the lives box does not go down to $lives"
 done
 
-# The name entry: the table with the new row, empty and yellow, at place 6.
+# The name entry: the table with the new row, empty and yellow, at place 6: its score
+# and mode (magenta) and no name yet.
 sim_wait game
-wait_shows 20 entry_open play_area_is entry_open.png || fail "the name entry does not show as ref/game/entry_open.png"
+entry_open() { play_area_as_sim entry_open.png && row_lacks 6 00ff00 && (($(colour_count 440 293 200 22 ff00ff) > 20)); }
+wait_shows 20 entry_open entry_open || fail "the name entry does not show an empty row 6 as ref/game/entry_open.png"
+for i in 1 2 3 4 5 7 8 9 10; do row_shows $i 00ff00 || fail "row $i shows no green name"; done
 score_shows 8 || fail "the score box does not show 8"
 cmp -s "$E2E_DIR/HIGHSCORE.DAT" "$E2E_DIR/before.dat" || fail "HIGHSCORE.DAT changed before the name was entered"
 focus_game || fail "the window does not get the keyboard focus for typing"
 xdotool type --delay 80 Anna
-wait_shows 5 typed play_area_is typed.png || fail "the typed name does not show as ref/game/typed.png"
+wait_shows 5 typed eval 'play_area_as_sim typed.png && row_shows 6 ffff00' ||
+  fail "the typed name does not show in yellow in row 6 as ref/game/typed.png"
 hold Return 0.2
 wait_for 5 bash -c "! cmp -s '$E2E_DIR/HIGHSCORE.DAT' '$E2E_DIR/before.dat'" || fail "Enter did not save HIGHSCORE.DAT"
 [[ $(stat -c %s "$E2E_DIR/HIGHSCORE.DAT") == 200 ]] || fail "HIGHSCORE.DAT is not 200 bytes"
@@ -90,14 +103,20 @@ saved=$(highscores "$E2E_DIR/HIGHSCORE.DAT" | tr '\n' ' ')
 cmp -s "$E2E_DIR/HIGHSCORE.DAT" "$(ref game/HIGHSCORE.DAT)" || fail "HIGHSCORE.DAT differs from the headless build's"
 sleep 0.3
 snap entered
-play_area_is entered.png || fail "the table was redrawn after Enter"
+play_area_as_sim entered.png || fail "the table was redrawn after Enter"
+row_shows 6 ffff00 || fail "the new row is no longer yellow after Enter"
 
 # Opened again, the table shows the ten rows, all in green.
 click_item 1  # "optionen"
 click_item 6  # "Highscore"
-wait_shows 5 reopened play_area_is reopened.png || fail "the table opened again does not show as ref/game/reopened.png"
+all_green() {
+  local i
+  for i in 1 2 3 4 5 6 7 8 9 10; do row_shows $i 00ff00 && row_lacks $i ffff00 || return 1; done
+}
+wait_shows 5 reopened eval 'play_area_as_sim reopened.png && all_green' ||
+  fail "the table opened again does not show ten green rows as ref/game/reopened.png"
 for i in 1 2 3 4 5 6 7 8 9 10; do
-  (($(colour_count 58 $((143 + 25 * i)) 200 22 00ff00) > 20)) || fail "row $i shows no green name"
-  (($(colour_count 58 $((143 + 25 * i)) 200 22 ffff00) == 0)) || fail "row $i shows a yellow name"
+  row_shows $i 00ff00 || fail "row $i shows no green name"
+  row_lacks $i ffff00 || fail "row $i shows a yellow name"
 done
 passed

@@ -6,6 +6,7 @@
 # coordinates, and typed text only while text input is on.
 BUILD=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "keys_probe is the SDL backend's own test program"
 source "$(dirname "$0")/probe_lib.sh"
 
 focus_is() { [[ $(xdotool getwindowfocus) == "$1" ]]; }

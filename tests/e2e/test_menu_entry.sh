@@ -6,6 +6,7 @@
 # absolute path the scores go there; a relative one is ignored.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "the menu entry is the Linux install's .desktop file"
 
 prefix=$E2E_DIR/prefix
 cmake --install "$BUILD" --prefix "$prefix" >/dev/null || fail "cmake --install failed"

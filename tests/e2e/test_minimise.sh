@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a window manager: the hide button minimises the window and the
 # game stands still; brought back (as from the task bar) the window is still 460 high
-# and play goes on at once, without F12; the next click acts.
+# and play goes on at once, without F12, repainted; the next click acts.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -39,6 +39,9 @@ sim menu <<'EOF'
 EOF
 click_item 1  # "optionen"
 park_cursor
-wait_shows 5 options shows_ref "$(ref menu/main.png)" $PLAY_AREA ||
+# Where the texts are another font engine's, the panel between them.
+main_page=$PLAY_AREA
+texts_as_sim || main_page="180 68 257 390"
+wait_shows 5 options shows_ref "$(ref menu/main.png)" $main_page ||
   fail "the first click after the window came back (\"optionen\") did not bring up the main page"
 passed

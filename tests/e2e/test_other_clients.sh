@@ -7,6 +7,7 @@
 # with a line of its own (German under a German locale), not Xlib's raw error text.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "other X clients against the SDL backend's X window"
 
 FLOOD=200000
 # What a drain may take on a loaded machine: generous, since here it takes about 0.1 s;

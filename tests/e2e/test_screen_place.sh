@@ -13,8 +13,7 @@ place_is() { [[ "$(window_x) $(window_y) $(window_geometry | sed -n 's/^WIDTH=//
 
 # --scale 3, centred on the screen of DISPLAY where it does not fit at three times the
 # design's place.
-SW=$(xwininfo -root | sed -n 's/^  Width: //p')
-SH=$(xwininfo -root | sed -n 's/^  Height: //p')
+screen_size
 if ((SW >= 3 * 642 && SH >= 3 * 460)); then
   E2E_SCALE=3 GAME_ARGS=(--scale 3)
   start_game
@@ -24,13 +23,7 @@ if ((SW >= 3 * 642 && SH >= 3 * 460)); then
   stop_game
 fi
 
-# A private 800 x 600 screen.
-exec {display_fd}>"$E2E_DIR/display"
-Xvfb -displayfd "$display_fd" -screen 0 800x600x24 -noreset -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-HELPER_PIDS+=($!)
-exec {display_fd}>&-
-wait_for 10 grep -q '[0-9]' "$E2E_DIR/display" || fail "a private Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
-export DISPLAY=:$(tr -dc 0-9 <"$E2E_DIR/display")
+private_screen 800x600
 
 E2E_SCALE=1 GAME_ARGS=()
 start_game

@@ -4,6 +4,7 @@
 # is asked to attach a segment) leaves none behind; nor does a kill of the running game.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "the SDL backend's X shared memory, watched through an LD_PRELOAD library"
 
 # segments PID: "shmid perms" of each segment the process made, one a line.
 segments() { awk -v pid="$1" 'NR > 1 && $5 == pid { print $2, $3 }' /proc/sysvipc/shm; }

@@ -6,6 +6,8 @@
 # (silent) device.
 set -euo pipefail
 BUILD=$(realpath "$1")
+# The Linux build's test only (the skip as lib.sh's e2e_requires says it).
+[[ -z ${E2E_WINE_EXE:-} ]] || { echo "e2e test_sound: skipped on windows: keys_probe plays through the SDL backend's voice"; exit 77; }
 PROBE=$BUILD/keys_probe
 [[ -x $PROBE ]] || { echo "e2e test_sound: $PROBE is not built" >&2; exit 1; }
 fail() { echo "e2e test_sound: $*" >&2; exit 1; }

@@ -13,6 +13,7 @@
 # screen, and that is what this test shows.
 BUILD=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "Weston and XWayland run the Linux build"
 
 command -v weston >/dev/null || fail "weston is not installed (apt-get install weston)"
 command -v Xwayland >/dev/null || fail "Xwayland is not installed (apt-get install xwayland)"

@@ -12,6 +12,7 @@
 #   from a task bar) or by the program repaints it.
 BUILD=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
+e2e_requires linux "the SDL backend's X window and the Linux icon sizes (the Windows window: test_startup_close.sh)"
 source "$(dirname "$0")/probe_lib.sh"
 
 # The program's own window, or the probe's stand-in for it until the game is built.
@@ -47,7 +48,9 @@ check_program_window() {
   hints=$(xprop -id "$WID" WM_NORMAL_HINTS)
   grep -q 'minimum size: 642 by 460' <<<"$hints" &&
     grep -q 'maximum size: 642 by 460' <<<"$hints" || fail "the window can be resized: $hints"
-  xprop -id "$WID" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL)' || fail "the window has no icon"
+  # Read whole: grep -q would leave at the first line, and xprop, still writing the
+  # pictures, would die of SIGPIPE and fail the pipeline.
+  [[ $(xprop -id "$WID" _NET_WM_ICON) == '_NET_WM_ICON(CARDINAL)'* ]] || fail "the window has no icon"
   [[ -n $GAME_PID ]] && check_icon_sizes
   if [[ -n $WM ]]; then
     # The window manager was told to draw nothing around it, and did not.

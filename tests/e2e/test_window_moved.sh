@@ -50,12 +50,9 @@ check_moved() {
   wait_for 5 at $((x - 150)) $((y - 100)) || fail "scale $1: the Alt+drag left the window at $(window_x) $(window_y)"
   x=$((x - 150)) y=$((y - 100))
   focus_game
-  # Collapsed: unmapped on Linux; Wine keeps a 1-pixel X window for a 0-pixel one.
-  hold F12 0.2
-  wait_for 5 eval 'window_unmapped || (($(window_height) <= 1))' || fail "scale $1: F12 did not hide the window"
+  f12_hides || fail "scale $1: F12 did not hide the window"
   sleep 0.3
-  hold F12 0.2
-  wait_for 5 eval "window_mapped && ((\$(window_height) == $((464 * $1))))" || fail "scale $1: F12 did not bring the window back"
+  f12_brings_back real_height_is $((464 * $1)) || fail "scale $1: F12 did not bring the window back"
   at "$x" "$y" || fail "scale $1: F12 brought the window back at $(window_x) $(window_y), not ($x, $y)"
   hover_item 1
   wait_shows 3 "after-$1" eval 'level1_shown' || fail "scale $1: the game is not shown after F12"
@@ -63,7 +60,6 @@ check_moved() {
   stop_game
 }
 
-# The Windows build under Wine runs at scale 1 only (tests/win/e2e/test_wine_moved.sh).
 check_moved 1 700 500
-[[ ${MOVED_AT_SCALE_1_ONLY:-} ]] || check_moved 2 301 201
+check_moved 2 301 201
 passed

@@ -124,7 +124,7 @@ TEST(Drag, KeepsTheOffsetBetweenCursorAndWindowAlsoOffScreen) {
 // corners, an opaque middle and soft edges (not one picture where black is the hole).
 TEST(WindowIcon, TheFaceAtSixSizesWithItsAlpha) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the Windows window takes its sizes from the .exe's own icon (test_wine_start.sh)";
+  GTEST_SKIP() << "the Windows window takes its sizes from the .exe's own icon (test_startup_close.sh under Wine)";
 #endif
   TProgram p;
   const std::vector<TIconPicture>& icons = p.Backend().IconSizes;
