@@ -38,8 +38,8 @@ TTarget Target(std::string& why) {
           SDL_Window* w = SDL_GetWindowFromID(id);
           SDL_SysWMinfo info;
           SDL_VERSION(&info.version);
-          if (w && std::strcmp(SDL_GetWindowTitle(w), kTitle) == 0 && SDL_GetWindowWMInfo(w, &info) &&
-              info.subsystem == SDL_SYSWM_X11)
+          if (w && std::strcmp(SDL_GetWindowTitle(w), kTitle) == 0 &&
+              SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
             t.Win = info.info.x11.window;
         }
         t.Sender = XOpenDisplay(nullptr);
@@ -65,7 +65,8 @@ double Flood(const TTarget& t, long count) {
     b.xbutton.button = Button1;
     b.xbutton.x = b.xbutton.y = 1;
     b.xbutton.same_screen = True;
-    XSendEvent(t.Sender, t.Win, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &b);
+    XSendEvent(t.Sender, t.Win, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+               &b);
   }
   XFlush(t.Sender);
   TBackendEvent e;
@@ -75,7 +76,8 @@ double Flood(const TTarget& t, long count) {
     while (t.Backend->PollEvent(e)) {
       if (e.Kind == TBackendEvent::MouseDown && !pressed) {
         pressed = true;
-        ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
       }
       if (e.Kind == TBackendEvent::MouseUp && pressed) return ns;
     }
@@ -102,7 +104,12 @@ void BM_ExposeFlood(benchmark::State& state) {
   state.counters["ns_per_event"] = ns / double(state.iterations()) / double(count);
   state.counters["x_linear"] = ns / (10 * tenth);
 }
-BENCHMARK(BM_ExposeFlood)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExposeFlood)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 

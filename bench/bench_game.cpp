@@ -200,8 +200,7 @@ void BM_GameStep(benchmark::State& state) {
 
   // What one step writes: 416 tiles, the hero, six ghosts, six labels, and the board
   // area of the window.
-  constexpr size_t kBytes =
-      4 * (416 * 24 * 24 + 20 * 20 + 6 * 14 * 22 + 6 * 36 * 29 + 624 * 385);
+  constexpr size_t kBytes = 4 * (416 * 24 * 24 + 20 * 20 + 6 * 14 * 22 + 6 * 36 * 29 + 624 * 385);
   state.counters["x_memcpy"] = ns / (cold ? ColdMemcpyNs(kBytes) : MemcpyNs(kBytes));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
   state.counters["pct_of_47ms"] = 100 * ns / kStepBudgetNs;

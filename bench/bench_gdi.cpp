@@ -50,7 +50,8 @@ void BoardBlit(benchmark::State& state, TRasterOp op) {
     benchmark::ClobberMemory();
   }
   const double copyNs =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t1).count() / double(n);
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t1).count() /
+      double(n);
   state.counters["x_memcpy"] = blitNs / copyNs;
 }
 
@@ -74,7 +75,8 @@ void BM_Sprite14x22_SRCPAINT(benchmark::State& state) {
   TCanvas src(&sheet), dst(&back);
   int i = 0;
   for (auto _ : state) {
-    BitBlt(&dst, 5 + (i % 26) * 24, 65 + (i / 26 % 16) * 24, 14, 22, &src, (i % 8) * 22, 0, SRCPAINT);
+    BitBlt(&dst, 5 + (i % 26) * 24, 65 + (i / 26 % 16) * 24, 14, 22, &src, (i % 8) * 22, 0,
+           SRCPAINT);
     ++i;
     benchmark::ClobberMemory();
   }

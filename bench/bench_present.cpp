@@ -58,7 +58,8 @@ TWorkload RecordGame() {
     for (const TRect& part : parts) {
       TPatch patch{part, {}};
       for (int y = part.Y; y < part.Y + part.H; ++y)
-        patch.Pixels.insert(patch.Pixels.end(), form.Row(y) + part.X, form.Row(y) + part.X + part.W);
+        patch.Pixels.insert(patch.Pixels.end(), form.Row(y) + part.X,
+                            form.Row(y) + part.X + part.W);
       f.Patches.push_back(std::move(patch));
     }
     w.Frames.push_back(std::move(f));
@@ -125,7 +126,8 @@ TWindows Windows(std::string& why) {
         windows.One->OpenWindow("bench scale 1", TSurface(), 2 * kW + 16, 0, kW, kH);
         SettleWindows({windows.Scaled, windows.One});
         TRect screen = windows.One->ScreenBounds();
-        if (!screen.Empty() && screen.W < 3 * kW + 16) error = "the screen is smaller than 1942 x 920";
+        if (!screen.Empty() && screen.W < 3 * kW + 16)
+          error = "the screen is smaller than 1942 x 920";
       },
       why);
 }
@@ -139,8 +141,8 @@ double PresentRound(TBackend& b, TSdlBackend& sdl, const TWorkload& w) {
   for (const TFrame& f : w.Frames) {
     for (const TPatch& p : f.Patches) {
       for (int y = 0; y < p.Area.H; ++y)
-        std::memcpy(form.Row(p.Area.Y + y) + p.Area.X, p.Pixels.data() + size_t(y) * size_t(p.Area.W),
-                    size_t(p.Area.W) * 4);
+        std::memcpy(form.Row(p.Area.Y + y) + p.Area.X,
+                    p.Pixels.data() + size_t(y) * size_t(p.Area.W), size_t(p.Area.W) * 4);
       form.MarkDirty(p.Area);  // as every drawing call does
     }
     auto t0 = std::chrono::steady_clock::now();
@@ -214,7 +216,8 @@ void BM_ScalePixels(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   const double copyNs =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t1).count() / double(n);
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t1).count() /
+      double(n);
   state.counters["x_memcpy"] = ns / copyNs;
 }
 BENCHMARK(BM_ScalePixels)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);

@@ -59,7 +59,8 @@ void ExpectOnlyTheFile(bool damaged, const uint8_t* data, size_t size) {
     if (std::strcmp(e->d_name, kFile) != 0) Fail("a stray file is left beside the table");
   }
   closedir(d);
-  if (copied != damaged) Fail(damaged ? "a damaged input was not copied" : "a sound input was copied");
+  if (copied != damaged)
+    Fail(damaged ? "a damaged input was not copied" : "a sound input was copied");
   if (!copied) return;
   FILE* f = std::fopen(kCopy, "rb");
   if (!f) Fail("cannot read the copy");
@@ -67,7 +68,8 @@ void ExpectOnlyTheFile(bool damaged, const uint8_t* data, size_t size) {
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
   std::fclose(f);
-  if (bytes != std::string(reinterpret_cast<const char*>(data), size)) Fail("the copy is not the input");
+  if (bytes != std::string(reinterpret_cast<const char*>(data), size))
+    Fail("the copy is not the input");
   unlink(kCopy);
 }
 

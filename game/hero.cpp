@@ -41,8 +41,7 @@ void EatCell(uint8_t col, uint8_t row) {
       Game.PowerMode = true;
       Player.SpeedBonus = uint8_t(CurrentDifficulty().SpeedBonus + 1);
       break;
-    default:
-      break;
+    default: break;
   }
   cell = csEmpty;
   DrawCounter(kScoreX, kCounterTop, Game.Score, kScoreCells);

@@ -43,4 +43,3 @@ void BuildLevelTiles() {
     std::memcpy(LevelMaps[level], scratch, sizeof scratch);
   }
 }
-

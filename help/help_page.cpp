@@ -61,7 +61,9 @@ int LastTopLine() {
 }
 
 // The back buffer's page strip to the window.
-void ShowPageStrip() { BitBlt(FormCanvas(), 3, 3 + kPageY, kBandW, kUsedH, BackBuffer(), 0, kPageY, SRCCOPY); }
+void ShowPageStrip() {
+  BitBlt(FormCanvas(), 3, 3 + kPageY, kBandW, kUsedH, BackBuffer(), 0, kPageY, SRCCOPY);
+}
 
 // The page enters from the right and slows down: c grows by 530 div d with d rising by
 // 2, i.e. 53, 44, 37, 33, 29 ... pixels, 47 frames of at least 26 ms until c = 620.
@@ -86,24 +88,25 @@ void SlideIn(HDC page, HDC slideBuffer) {
 void DrawHelpLine(HDC page, uint16_t line, int y) {
   if (line < 1 || line > kHelpCapacity) return;
   int x = 10;
-  RunHelpMarkup(HelpLines[line].Text.View(), HelpFont, [&](std::string_view text, const THelpFont& f) {
-    // "DEFAULT" names no installed face: the script family decides what answers it.
-    HFONT font = CreateFontA(-f.CharHeight, f.CharWidth, 0, 0, f.Weight, f.Italic, f.Underline,
-                             f.StrikeOut, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES,
-                             PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
-    HFONT previous = SelectObject(page, font);
-    const THelpColour& colour = HelpColours[f.Colour <= kHelpColours ? f.Colour : 0];
-    // The highlight one pixel up and left, the main colour over it.
-    SetTextColor(page, colour.Highlight);
-    TextOutA(page, x - 1, y - 1, text);
-    SetTextColor(page, colour.Main);
-    TextOutA(page, x, y, text);
-    TSize size;
-    GetTextExtentPoint32A(page, text.data(), int(text.size()), &size);
-    x += size.cx;
-    SelectObject(page, previous);
-    DeleteObject(font);
-  });
+  RunHelpMarkup(HelpLines[line].Text.View(), HelpFont,
+                [&](std::string_view text, const THelpFont& f) {
+                  // "DEFAULT" names no installed face: the script family decides what answers it.
+                  HFONT font = CreateFontA(-f.CharHeight, f.CharWidth, 0, 0, f.Weight, f.Italic,
+                                           f.Underline, f.StrikeOut, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                                           CLIP_LH_ANGLES, PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
+                  HFONT previous = SelectObject(page, font);
+                  const THelpColour& colour = HelpColours[f.Colour <= kHelpColours ? f.Colour : 0];
+                  // The highlight one pixel up and left, the main colour over it.
+                  SetTextColor(page, colour.Highlight);
+                  TextOutA(page, x - 1, y - 1, text);
+                  SetTextColor(page, colour.Main);
+                  TextOutA(page, x, y, text);
+                  TSize size;
+                  GetTextExtentPoint32A(page, text.data(), int(text.size()), &size);
+                  x += size.cx;
+                  SelectObject(page, previous);
+                  DeleteObject(font);
+                });
 }
 
 uint16_t HelpLinesThatFit(uint16_t start) {
@@ -154,15 +157,12 @@ void ScrollHelp(THelpCommand command) {
   const int count = HelpLineCount;
   int top = Game.HelpTopLine;
   switch (command) {
-    case hcShow:
-      break;
+    case hcShow: break;
     case hcLineDown:
       ++top;
       if (top + f > count) top = count - f;
       break;
-    case hcLineUp:
-      --top;
-      break;
+    case hcLineUp: --top; break;
     case hcPageDown:
       if (top + f > count)
         top = count - f;
@@ -172,9 +172,7 @@ void ScrollHelp(THelpCommand command) {
       // where line down stops, at the first line from which the rest fits.
       if (top > LastTopLine()) top = std::max(LastTopLine(), int(Game.HelpTopLine));
       break;
-    case hcPageUp:
-      top = f < top ? top - f : 1;
-      break;
+    case hcPageUp: top = f < top ? top - f : 1; break;
   }
   // Never above the first line, and never past the table.
   Game.HelpTopLine = uint16_t(std::clamp(top, 1, kHelpCapacity));

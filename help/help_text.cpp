@@ -51,14 +51,9 @@ std::optional<int> ApplyCode(std::string_view code, THelpFont& font) {
     case 'C':
       if (auto v = Argument(code, 1); v && *v >= 1 && *v <= kHelpColours) font.Colour = uint8_t(*v);
       break;
-    case 'U':
-      font.Underline = !font.Underline;
-      break;
-    case 'I':
-      font.Italic = !font.Italic;
-      break;
-    default:
-      break;
+    case 'U': font.Underline = !font.Underline; break;
+    case 'I': font.Italic = !font.Italic; break;
+    default: break;
   }
   return std::nullopt;
 }
@@ -89,16 +84,20 @@ void RunMarkup(std::string_view line, THelpFont& font, OnSegment&& onSegment, On
 
 void RunHelpMarkup(std::string_view line, THelpFont& font,
                    const std::function<void(std::string_view, const THelpFont&)>& drawSegment) {
-  RunMarkup(line, font, [&](std::string_view text, const THelpFont& f) {
-    if (drawSegment) drawSegment(text, f);
-  }, [](int) {});
+  RunMarkup(
+      line, font,
+      [&](std::string_view text, const THelpFont& f) {
+        if (drawSegment) drawSegment(text, f);
+      },
+      [](int) {});
 }
 
 uint8_t MeasureHelpLine(std::string_view text) {
   THelpFont scratch;
   int highest = 0;
-  RunMarkup(text, scratch, [](std::string_view, const THelpFont&) {},
-            [&](int h) { highest = std::max(highest, h); });
+  RunMarkup(
+      text, scratch, [](std::string_view, const THelpFont&) {},
+      [&](int h) { highest = std::max(highest, h); });
   // The height is 8 bits wide; a taller H still sets the character height when drawn.
   return uint8_t(std::min(highest, 255));
 }

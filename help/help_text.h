@@ -12,9 +12,9 @@ constexpr int kHelpColours = 6;  // the colour pairs a C code can choose
 // The text state the codes of the markup change. One instance serves a whole page
 // render and is carried from line to line; only the render resets it.
 struct THelpFont {
-  int CharHeight = 12;  // pixels (H)
-  int CharWidth = 0;    // pixels, 0 = the face's natural width (w)
-  int Weight = 100;     // 100 thin .. 900 heavy (W)
+  int CharHeight = 12;     // pixels (H)
+  int CharWidth = 0;       // pixels, 0 = the face's natural width (w)
+  int Weight = 100;        // 100 thin .. 900 heavy (W)
   bool Italic = false;     // I toggles
   bool Underline = false;  // U toggles
   bool StrikeOut = false;  // no code changes it
@@ -25,8 +25,9 @@ struct THelpFont {
 // a bar ends is handed to drawSegment with the state of that moment (never an empty one,
 // never the text after the line's last bar). Measuring and drawing both go through here.
 // Called by DrawHelpLine for every line of a render.
-void RunHelpMarkup(std::string_view line, THelpFont& font,
-                   const std::function<void(std::string_view text, const THelpFont& font)>& drawSegment);
+void RunHelpMarkup(
+    std::string_view line, THelpFont& font,
+    const std::function<void(std::string_view text, const THelpFont& font)>& drawSegment);
 
 // Called once by FormCreate: lines 1, 2, ... of the text resources up to "|ENDE|".
 void LoadHelpText();

@@ -93,7 +93,6 @@ void EncodeRecord(const THighScoreEntry& e, uint8_t& counter, uint8_t* r) {
 }
 }  // namespace
 
-
 namespace {
 // The file's records as far as they can be read.
 struct TFileContent {
@@ -154,12 +153,12 @@ void KeepDamagedFile(bool mayLink) {
                                            {FullPath(FilePath())}));
   }
   if (copy.Kept < copy.Size)
-    Application.ShowError(TrFormat("{1}: only the first {2} of its {3} bytes are kept, as {4}",
-                                   {FullPath(FilePath()), std::to_string(copy.Kept),
-                                    std::to_string(copy.Size), copy.Path}));
+    Application.ShowError(TrFormat(
+        "{1}: only the first {2} of its {3} bytes are kept, as {4}",
+        {FullPath(FilePath()), std::to_string(copy.Kept), std::to_string(copy.Size), copy.Path}));
   else if (!AnnouncedCopy.empty() && copy.Path != AnnouncedCopy)
-    Application.ShowError(TrFormat("{1}: the copy of the file is kept as {2}",
-                                   {FullPath(FilePath()), copy.Path}));
+    Application.ShowError(
+        TrFormat("{1}: the copy of the file is kept as {2}", {FullPath(FilePath()), copy.Path}));
   AnnouncedCopy.clear();
 }
 
@@ -198,8 +197,7 @@ bool ReadForSave(TFileContent& c) {
   try {
     ReadFile(c);
     whole = true;
-  } catch (const EInOutError&) {
-  }
+  } catch (const EInOutError&) {}
   FileFault = pending;
   return whole;
 }
@@ -299,9 +297,10 @@ void LoadHighScores() {
     const std::string read = std::to_string(content.Records);
     std::string message =
         e.Code == kReadPastEnd
-            ? TrFormat("{1}: the file holds only {2} of the 200 bytes of a high-score table; {3} "
-                       "of 10 entries were read",
-                       {FullPath(FilePath()), std::to_string(content.Size), read})
+            ? TrFormat(
+                  "{1}: the file holds only {2} of the 200 bytes of a high-score table; {3} "
+                  "of 10 entries were read",
+                  {FullPath(FilePath()), std::to_string(content.Size), read})
             : std::string(e.what()) + "; " +
                   TrFormat("record {1} is incomplete or unreadable, {2} of 10 entries were read",
                            {std::to_string(content.Records + 1), read});
@@ -314,11 +313,11 @@ void LoadHighScores() {
   // entries no game writes is damaged or no high-score file at all: say so, and keep it.
   if (const int foreign = ForeignRecord(content.Bytes)) {
     DamagedAtLoad = true;
-    throw EInOutError(
-        EINVAL, TrFormat("{1}: the file is damaged or not a high-score table: entry {2} is "
-                         "not one the game writes; the entries are shown as they are",
-                         {FullPath(FilePath()), std::to_string(foreign)}) +
-                    "; " + DamagedCopyNotice());
+    throw EInOutError(EINVAL,
+                      TrFormat("{1}: the file is damaged or not a high-score table: entry {2} is "
+                               "not one the game writes; the entries are shown as they are",
+                               {FullPath(FilePath()), std::to_string(foreign)}) +
+                          "; " + DamagedCopyNotice());
   }
 }
 

@@ -34,9 +34,9 @@ void WaitPast(uint32_t since, uint32_t interval) {
 }
 
 void TextInFont(HDC canvas, int x, int y, int height, COLORREF colour, const char* text) {
-  HFONT font = CreateFontA(-height, 0, 0, 0, kBannerWeight, 0, 0, 0, DEFAULT_CHARSET,
-                           OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, kBannerPitchAndFamily,
-                           Form1->FontName.c_str());
+  HFONT font =
+      CreateFontA(-height, 0, 0, 0, kBannerWeight, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                  CLIP_LH_ANGLES, PROOF_QUALITY, kBannerPitchAndFamily, Form1->FontName.c_str());
   HFONT previous = SelectObject(canvas, font);
   SetTextColor(canvas, colour);
   TextOutA(canvas, x, y, text, int(std::strlen(text)));
@@ -74,9 +74,10 @@ void DrawShrinkFrame(int w, int h) {
 void DrawWipeFrame(int p) {
   HDC form = FormCanvas();
   // The board moves up by p; black comes in from below. At 384 nothing is copied.
-  BitBlt(form, kWindowBoardX, kWindowBoardY, kSlideBoardW, kSlideBoardH - p, BackBuffer(), kSlideBoardX,
-         kSlideBoardY + p, SRCCOPY);
-  BitBlt(form, kWindowBoardX, kWindowBoardY + kSlideBoardH - p, kSlideBoardW, p, form, 0, 0, BLACKNESS);
+  BitBlt(form, kWindowBoardX, kWindowBoardY, kSlideBoardW, kSlideBoardH - p, BackBuffer(),
+         kSlideBoardX, kSlideBoardY + p, SRCCOPY);
+  BitBlt(form, kWindowBoardX, kWindowBoardY + kSlideBoardH - p, kSlideBoardW, p, form, 0, 0,
+         BLACKNESS);
 }
 
 void DrawRevealFrame(int h) {

@@ -67,11 +67,8 @@ void DrawBoard() {
   for (int i = 0; i < kMapCells; ++i) {
     int sx = kEmptyX, sy = 0;
     switch (Board[i]) {
-      case csEmpty:
-        break;
-      case csPill:
-        sx = kPillX;
-        break;
+      case csEmpty: break;
+      case csPill: sx = kPillX; break;
       case csPowerPill:
         // Small on odd phases, large on even ones: the power pills blink every 300 ms.
         sx = kPillX;

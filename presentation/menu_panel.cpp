@@ -82,8 +82,7 @@ void HighlightOff(uint8_t item) {
     // harmless. The marks go on again, so a marked stud keeps its glow.
     if (Game.MenuPage == mpNone) return;
     const THotspot& h = Hotspots[item];
-    BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, MenuPanel(), h.X - 165, h.Y - 103,
-           SRCCOPY);
+    BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, MenuPanel(), h.X - 165, h.Y - 103, SRCCOPY);
     DrawMenuMarks(mmBackBufferOnly);
     PresentStud(h);
   }
@@ -96,8 +95,7 @@ void DrawMenuMarks(TMarkMode mode) {
     if (Game.MenuMarks[k])
       BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, StudGlow(), 0, 0, SRCPAINT);
     else  // the panel's own pixels: removes any glow from that stud
-      BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, MenuPanel(), h.X - 165, h.Y - 103,
-             SRCCOPY);
+      BitBlt(bb, h.X - 5, h.Y - 5, kGlowW, kGlowH, MenuPanel(), h.X - 165, h.Y - 103, SRCCOPY);
   }
   if (mode == mmShow) BitBlt(FormCanvas(), 3, 73, 620, 380, bb, 0, 70, SRCCOPY);
 }

@@ -12,8 +12,8 @@ struct THotspot {
   int16_t X, Y, W, H;  // window coordinates
 };
 
-extern const THotspot Hotspots[kHotspotCount + 1];  // 1..11
-extern const uint8_t ItemsPerPage[3];               // by page 1..2
+extern const THotspot Hotspots[kHotspotCount + 1];       // 1..11
+extern const uint8_t ItemsPerPage[3];                    // by page 1..2
 extern const char* const MenuLabels[3][kMenuItems + 1];  // [page 1..2][text 1..8], Windows-1252
 
 // Whether DrawMenuMarks shows what it drew: the settings commands show it at once, a

@@ -75,9 +75,7 @@ void RunHotspotCommand(uint8_t item) {
       PlaySoundEffect(sndReco);
       HideWindow(hmMinimise);
       break;
-    case 3:
-      Form1->Close();
-      break;
+    case 3: Form1->Close(); break;
   }
 
   // The page as it is now, after the title-bar button above.

@@ -9,10 +9,10 @@
 enum TPollPlace : uint8_t { ppBeforePlay = 1, ppAfterPlay = 2 };
 
 struct TKeyPoll {
-  int Key;           // the virtual key, read with GetAsyncKeyState
+  int Key;  // the virtual key, read with GetAsyncKeyState
   TPollPlace Place;
-  bool (*When)();    // the key is read only while this holds
-  void (*Act)();     // what the tick does when it finds the key down
+  bool (*When)();  // the key is read only while this holds
+  void (*Act)();   // what the tick does when it finds the key down
 };
 
 // Every key the tick reads, in the order it reads them.

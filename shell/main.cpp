@@ -13,17 +13,10 @@ int main(int argc, char** argv) {
   IgnoreBrokenPipes();
   const TCommandLine cl = ParseCommandLine(argc, argv);
   switch (cl.Action) {
-    case TCommandLine::Help:
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
-    case TCommandLine::Version:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
-    case TCommandLine::Error:
-      std::fputs(ErrorText(cl.Problem).c_str(), stderr);
-      return 2;
-    case TCommandLine::Play:
-      break;
+    case TCommandLine::Help: std::fputs(UsageText().c_str(), stdout); return 0;
+    case TCommandLine::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+    case TCommandLine::Error: std::fputs(ErrorText(cl.Problem).c_str(), stderr); return 2;
+    case TCommandLine::Play: break;
   }
   if (!PrepareDescriptorLimit()) return 1;
   try {

@@ -24,23 +24,26 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 }  // namespace
 
 std::string UsageText() {
-  return Tr("Usage: mrwuzzel [OPTION]...\n"
-         "A maze game: eat every pill and flee from the ghosts.\n"
-         "\n"
-         "  --scale N       show the window N times larger (N = 1 to 4; default: the\n"
-         "                  desktop's scale)\n"
-         "  --fullscreen    start fullscreen (F11 or Alt+Enter switch in the window)\n"
-         "  --data-dir DIR  keep the high-score file HIGHSCORE.DAT in the folder DIR\n"
-         "                  (made when missing)\n"
-         "  --xdg-data      keep it in the user's data folder, $XDG_DATA_HOME/mrwuzzel\n"
-         "                  or ~/.local/share/mrwuzzel (what the menu entry uses)\n"
-         "  -h, --help      show this help and exit\n"
-         "  --version       show the name and version and exit\n"
-         "\n"
-         "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n");
+  return Tr(
+      "Usage: mrwuzzel [OPTION]...\n"
+      "A maze game: eat every pill and flee from the ghosts.\n"
+      "\n"
+      "  --scale N       show the window N times larger (N = 1 to 4; default: the\n"
+      "                  desktop's scale)\n"
+      "  --fullscreen    start fullscreen (F11 or Alt+Enter switch in the window)\n"
+      "  --data-dir DIR  keep the high-score file HIGHSCORE.DAT in the folder DIR\n"
+      "                  (made when missing)\n"
+      "  --xdg-data      keep it in the user's data folder, $XDG_DATA_HOME/mrwuzzel\n"
+      "                  or ~/.local/share/mrwuzzel (what the menu entry uses)\n"
+      "  -h, --help      show this help and exit\n"
+      "  --version       show the name and version and exit\n"
+      "\n"
+      "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n");
 }
 
-std::string VersionText() { return std::string("mrwuzzel (mr. Wuzzel) ") + MRWUZZEL_VERSION + "\n"; }
+std::string VersionText() {
+  return std::string("mrwuzzel (mr. Wuzzel) ") + MRWUZZEL_VERSION + "\n";
+}
 
 std::string ProblemLine(const std::string& problem) { return kPrefix + problem + "\n"; }
 
@@ -80,7 +83,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
       std::string v;
       if (!value(v)) return fail(Tr("option '--scale' needs a value (1 to 4)"));
       if (!ParseScale(v, cl.Backend.Scale))
-        return fail(TrFormat("option '--scale' takes a whole number from 1 to 4, not {1}", {Quoted(v)}));
+        return fail(
+            TrFormat("option '--scale' takes a whole number from 1 to 4, not {1}", {Quoted(v)}));
     } else if (name == "--data-dir") {
       std::string v;
       if (!value(v)) return fail(Tr("option '--data-dir' needs a folder"));

@@ -8,11 +8,11 @@ constexpr int kGhostSlots = 6;       // ghosts on the board at most
 constexpr int kScoreLabelSlots = 6;  // score labels rising at once at most
 
 struct TPlayer {
-  uint8_t Col;         // 0..25, the cell the hero is in or is leaving
-  uint8_t Row;         // 0..15
-  int8_t DirX;         // -1, 0, +1
+  uint8_t Col;  // 0..25, the cell the hero is in or is leaving
+  uint8_t Row;  // 0..15
+  int8_t DirX;  // -1, 0, +1
   int8_t DirY;
-  int8_t OffsetX;      // pixels travelled from the cell, signed like the direction
+  int8_t OffsetX;  // pixels travelled from the cell, signed like the direction
   int8_t OffsetY;
   uint8_t SpeedBonus;  // the difficulty's share of the speed, one more in power mode
   uint8_t Facing;      // 0 up, 1 right, 2 down, 3 left: the last completed cell step
@@ -20,14 +20,14 @@ struct TPlayer {
 };
 
 struct TGhost {
-  int8_t DirX;      // exactly one of DirX, DirY is non-zero
+  int8_t DirX;  // exactly one of DirX, DirY is non-zero
   int8_t DirY;
-  int8_t OffsetX;   // pixels travelled along the current direction
+  int8_t OffsetX;  // pixels travelled along the current direction
   int8_t OffsetY;
-  int8_t Col;       // 0..25
-  int8_t Row;       // 0..15
-  uint8_t Colour;   // 0 slot free; 1 red, 2 green, 3 yellow, 4 blue, 5 magenta
-  bool Eaten;       // harmless eyes until power mode ends
+  int8_t Col;      // 0..25
+  int8_t Row;      // 0..15
+  uint8_t Colour;  // 0 slot free; 1 red, 2 green, 3 yellow, 4 blue, 5 magenta
+  bool Eaten;      // harmless eyes until power mode ends
 };
 
 struct TScorePopup {
@@ -38,5 +38,5 @@ struct TScorePopup {
 };
 
 extern TPlayer Player;
-extern TGhost Ghosts[kGhostSlots + 1];                  // 1..6
-extern TScorePopup ScorePopups[kScoreLabelSlots + 1];   // 1..6
+extern TGhost Ghosts[kGhostSlots + 1];                 // 1..6
+extern TScorePopup ScorePopups[kScoreLabelSlots + 1];  // 1..6

@@ -12,20 +12,20 @@ class TForm1 : public TForm {
   // Builds the parts, then binds the handlers to their events.
   TForm1();
 
-  TImage* Image1;  // the back buffer, shown at (3, 3)
-  TImage* Image2;  // title bar
-  TTimer* Timer1;  // 24 ms
-  TImage* Image3;  // options button lit
-  TImage* Image6;  // hide and close buttons lit
-  TImage* Image8;  // digits
-  TImage* Image9;  // board tiles
-  TImage* Image7;  // hero
-  TImage* Image10; // ghosts
-  TImage* Image11; // score labels
-  TImage* Image12; // background tile
-  TImage* Image14; // menu panel
-  TImage* Image15; // glow
-  TEdit* Edit1;    // hidden name-entry field
+  TImage* Image1;   // the back buffer, shown at (3, 3)
+  TImage* Image2;   // title bar
+  TTimer* Timer1;   // 24 ms
+  TImage* Image3;   // options button lit
+  TImage* Image6;   // hide and close buttons lit
+  TImage* Image8;   // digits
+  TImage* Image9;   // board tiles
+  TImage* Image7;   // hero
+  TImage* Image10;  // ghosts
+  TImage* Image11;  // score labels
+  TImage* Image12;  // background tile
+  TImage* Image14;  // menu panel
+  TImage* Image15;  // glow
+  TEdit* Edit1;     // hidden name-entry field
 
   // The event handlers.
   void FormCreate();

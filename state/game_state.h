@@ -16,13 +16,13 @@ constexpr int kMenuItems = 8;
 
 struct TGameState {
   // Progress.
-  uint8_t Level;        // 1..8
+  uint8_t Level;  // 1..8
   uint8_t Lives;
-  uint16_t Score;       // additions wrap modulo 65536
-  uint8_t SpeedBase;    // 2..6 pixels per game step, shared by hero and ghosts
-  uint8_t Difficulty;   // 1..4, a row of Difficulties (state/difficulty.h)
-  uint16_t TimeLeft;    // seconds left in the round
-  uint16_t PillsLeft;   // pills and power pills still on the board
+  uint16_t Score;      // additions wrap modulo 65536
+  uint8_t SpeedBase;   // 2..6 pixels per game step, shared by hero and ghosts
+  uint8_t Difficulty;  // 1..4, a row of Difficulties (state/difficulty.h)
+  uint16_t TimeLeft;   // seconds left in the round
+  uint16_t PillsLeft;  // pills and power pills still on the board
   bool PowerMode;
   uint32_t PowerStart;  // clock when the last power pill was eaten
   uint8_t GhostsEaten;  // 0..6 in the current power period
@@ -43,8 +43,8 @@ struct TGameState {
 
   // Menu and hover.
   bool MenuMarks[kMenuItems + 1];  // 1..8: check mark of menu item k + 3
-  uint8_t HoverItem;       // 0..11, hotspot under the cursor
-  uint8_t LastHoverItem;   // the hover item as the previous tick left it
+  uint8_t HoverItem;               // 0..11, hotspot under the cursor
+  uint8_t LastHoverItem;           // the hover item as the previous tick left it
 
   // Clocks, set only by GameTick and never reset.
   uint32_t LastSecond;

@@ -12,13 +12,16 @@
 
 uint8_t LevelMaps[kLevelCount + 1][kMapCells];
 
+// clang-format off
 const uint16_t LevelTimeLimits[kLevelCount + 1] = {0, 180, 210, 180, 170, 160, 170, 180, 190};
 const uint8_t LevelTileSets[kLevelCount + 1] = {0, 3, 4, 2, 1, 2, 3, 4, 2};  // 1 orange 2 blue 3 green 4 yellow
+// clang-format on
 
 namespace {
 
 using TGrid = std::array<const char*, kMapRows>;
 
+// clang-format off
 constexpr TGrid kGrids[kLevelCount + 1] = {
     {},
     // Level 1
@@ -158,6 +161,7 @@ constexpr TGrid kGrids[kLevelCount + 1] = {
      ".XXX.X==XXXXX.XXX.XXXX.XXX",
      "o....X======X............o"},
 };
+// clang-format on
 
 // 255 marks a character that is not part of the grid alphabet.
 constexpr uint8_t RawCode(char c) {

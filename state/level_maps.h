@@ -27,9 +27,9 @@ enum : uint8_t {
   tcPowerPill = 24,
 };
 
-extern uint8_t LevelMaps[kLevelCount + 1][kMapCells];      // 1..8
-extern const uint16_t LevelTimeLimits[kLevelCount + 1];    // 1..8, seconds
-extern const uint8_t LevelTileSets[kLevelCount + 1];       // 1..8, tile-sheet row 1..4
+extern uint8_t LevelMaps[kLevelCount + 1][kMapCells];    // 1..8
+extern const uint16_t LevelTimeLimits[kLevelCount + 1];  // 1..8, seconds
+extern const uint8_t LevelTileSets[kLevelCount + 1];     // 1..8, tile-sheet row 1..4
 
 // Puts the raw maps back (the program's start state; used by ResetProgramState).
 void ResetLevelMaps();

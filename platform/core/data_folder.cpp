@@ -28,7 +28,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 // and a HOME that points nowhere (a user without a home, a mistyped value) must not
 // make a home folder nobody asked for.
 std::string HomeFolder(const char* home, bool existing) {
-  const auto usable = [existing](const char* p) { return IsAbsolute(p) && (!existing || IsFolder(p)); };
+  const auto usable = [existing](const char* p) {
+    return IsAbsolute(p) && (!existing || IsFolder(p));
+  };
   if (usable(home)) return home;
   // No usable HOME (unset, empty or relative, as some service managers leave it, or a
   // folder that does not exist): the password database knows the user's home.
@@ -63,17 +65,19 @@ void MakeFolder(const std::string& folder) {
 }  // namespace
 
 std::string UserDataFolder(const char* xdgDataHome, const char* home) {
-  const std::string base = IsAbsolute(xdgDataHome)
-                               ? WithoutTrailingSlashes(xdgDataHome)
-                               : JoinPath(WithoutTrailingSlashes(HomeFolder(home, false)), ".local/share");
+  const std::string base =
+      IsAbsolute(xdgDataHome)
+          ? WithoutTrailingSlashes(xdgDataHome)
+          : JoinPath(WithoutTrailingSlashes(HomeFolder(home, false)), ".local/share");
   return JoinPath(base, "mrwuzzel");
 }
 
 std::string UserDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (IsAbsolute(xdg)) return UserDataFolder(xdg, nullptr);
-  return JoinPath(JoinPath(WithoutTrailingSlashes(HomeFolder(std::getenv("HOME"), true)), ".local/share"),
-                  "mrwuzzel");
+  return JoinPath(
+      JoinPath(WithoutTrailingSlashes(HomeFolder(std::getenv("HOME"), true)), ".local/share"),
+      "mrwuzzel");
 }
 
 void SetDataFolder(std::string folder) {

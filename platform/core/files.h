@@ -95,9 +95,9 @@ class TSaveLock {
 constexpr uint64_t kCopyAsideLimit = 64 * 1024;
 
 struct TCopyAside {
-  std::string Path;    // the copy's path (full)
-  uint64_t Kept = 0;   // bytes of the file the copy holds
-  uint64_t Size = 0;   // bytes of the file
+  std::string Path;      // the copy's path (full)
+  uint64_t Kept = 0;     // bytes of the file the copy holds
+  uint64_t Size = 0;     // bytes of the file
   bool Earlier = false;  // an earlier copy of the same file; nothing new was made
 };
 

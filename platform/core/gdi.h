@@ -77,10 +77,11 @@ struct TSurface {
   int BlockRows() const { return (Height + (1 << kBlockShift) - 1) >> kBlockShift; }
   bool HasStamps() const {
     return Width > 0 && Height > 0 && Stamps.size() == size_t(BlockCols()) * size_t(BlockRows()) &&
-           Bands.size() == size_t(BlockRows()) &&
-           Pixels.size() == size_t(Width) * size_t(Height);
+           Bands.size() == size_t(BlockRows()) && Pixels.size() == size_t(Width) * size_t(Height);
   }
-  uint64_t BlockStamp(int bx, int by) const { return Stamps[size_t(by) * size_t(BlockCols()) + size_t(bx)]; }
+  uint64_t BlockStamp(int bx, int by) const {
+    return Stamps[size_t(by) * size_t(BlockCols()) + size_t(bx)];
+  }
   // The largest stamp in a row of blocks: a row unchanged since a stamp needs one look.
   uint64_t BandStamp(int by) const { return Bands[size_t(by)]; }
   // A new number, larger than every stamp given out so far.
@@ -128,7 +129,9 @@ class TShownBlocks {
   // Keeps what is known if it is of this form at its size; else nothing is known.
   void Follow(const TSurface& form);
   void Forget();
-  bool BandShown(const TSurface& form, int by) const { return FBands[size_t(by)] == form.BandStamp(by); }
+  bool BandShown(const TSurface& form, int by) const {
+    return FBands[size_t(by)] == form.BandStamp(by);
+  }
   bool BlockShown(const TSurface& form, int bx, int by) const {
     return FBlocks[size_t(by) * size_t(form.BlockCols()) + size_t(bx)] == form.BlockStamp(bx, by);
   }
@@ -182,7 +185,12 @@ void LineTo(HDC dc, int x, int y);
 
 // Fonts.
 enum : int {
-  FW_THIN = 100, FW_LIGHT = 300, FW_NORMAL = 400, FW_BOLD = 700, FW_EXTRABOLD = 800, FW_HEAVY = 900,
+  FW_THIN = 100,
+  FW_LIGHT = 300,
+  FW_NORMAL = 400,
+  FW_BOLD = 700,
+  FW_EXTRABOLD = 800,
+  FW_HEAVY = 900,
 };
 enum : uint32_t {
   DEFAULT_CHARSET = 1,
@@ -210,8 +218,12 @@ void DeleteObject(HFONT font);
 // Text.
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 enum : unsigned {
-  TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,   // horizontal (mask 6)
-  TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24  // vertical (mask 24)
+  TA_LEFT = 0,
+  TA_RIGHT = 2,
+  TA_CENTER = 6,  // horizontal (mask 6)
+  TA_TOP = 0,
+  TA_BOTTOM = 8,
+  TA_BASELINE = 24  // vertical (mask 24)
 };
 struct TSize {
   int cx = 0, cy = 0;
@@ -220,5 +232,7 @@ int SetBkMode(HDC dc, int mode);
 unsigned SetTextAlign(HDC dc, unsigned flags);
 COLORREF SetTextColor(HDC dc, COLORREF c);
 void TextOutA(HDC dc, int x, int y, const char* text, int length);
-inline void TextOutA(HDC dc, int x, int y, std::string_view s) { TextOutA(dc, x, y, s.data(), int(s.size())); }
+inline void TextOutA(HDC dc, int x, int y, std::string_view s) {
+  TextOutA(dc, x, y, s.data(), int(s.size()));
+}
 bool GetTextExtentPoint32A(HDC dc, const char* text, int length, TSize* size);

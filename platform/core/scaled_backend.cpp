@@ -96,7 +96,8 @@ int FirstDifference(const uint32_t* a, const uint32_t* b, int n) {
 
 }  // namespace
 
-void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r, std::vector<TRect>& parts) {
+void ChangedParts(const TSurface& form, TSurface& shown, const TRect& r,
+                  std::vector<TRect>& parts) {
   const size_t first = parts.size();
   bool open = false;
   int top = 0, bottom = 0, left = 0, right = 0;  // the open band, bottom and right exclusive
@@ -147,7 +148,8 @@ void TShownForm::Changes(const TSurface& form, const TRect& c, std::vector<TRect
     return;
   }
   // All of the rectangle.
-  if (FShown.Width != form.Width || FShown.Height != form.Height) FShown.SetSize(form.Width, form.Height);
+  if (FShown.Width != form.Width || FShown.Height != form.Height)
+    FShown.SetSize(form.Width, form.Height);
   for (int y = c.Y; y < c.Y + c.H; ++y)
     std::memcpy(FShown.Row(y) + c.X, form.Row(y) + c.X, size_t(c.W) * 4);
   FKnown = c.X == 0 && c.Y == 0 && c.W == form.Width && c.H == form.Height;
@@ -207,7 +209,8 @@ int DesktopScaleFrom(const char* gdkScale, const std::string& xresources) {
     char* end = nullptr;
     double v = std::strtod(dpi.c_str(), &end);
     // 96 dpi is one; halfway to the next whole step counts as that step.
-    if (end != dpi.c_str() && v > 0 && v < 100000) return std::clamp(int((v + 48) / 96), 1, MaxScale);
+    if (end != dpi.c_str() && v > 0 && v < 100000)
+      return std::clamp(int((v + 48) / 96), 1, MaxScale);
   }
   return 0;
 }
@@ -240,8 +243,8 @@ TPoint OpeningPlace(TPoint design, int w, int h, int scale, const TRect& work) {
 
 void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, size_t dstPitch) {
   for (int y = r.Y; y < r.Y + r.H; ++y) {
-    WidenRow(src.Row(y) + r.X, r.W, scale, dst + size_t(scale) * (size_t(y) * dstPitch + size_t(r.X)),
-             dstPitch);
+    WidenRow(src.Row(y) + r.X, r.W, scale,
+             dst + size_t(scale) * (size_t(y) * dstPitch + size_t(r.X)), dstPitch);
   }
 }
 
@@ -355,7 +358,8 @@ bool TScaledBackend::SetFullscreen(bool on) {
   if (on) {
     // The monitor the window stands on most: the one that holds its centre.
     const int h = std::max(FForm.H, 1);
-    const TPoint centre{ToScreenX(FForm.X) + FScale * FForm.W / 2, ToScreenY(FForm.Y) + FScale * h / 2};
+    const TPoint centre{ToScreenX(FForm.X) + FScale * FForm.W / 2,
+                        ToScreenY(FForm.Y) + FScale * h / 2};
     const TRect m = FInner->MonitorAt(centre, false);
     if (m.Empty() || m.W < FForm.W || m.H < h) return false;
     FWindowScale = FScale;
@@ -439,7 +443,8 @@ void TScaledBackend::PresentFullscreen(const TSurface& form, const TRect& c) {
   }
   if (fits.Empty()) return;
   ScalePixels(form, fits, FScale, origin, size_t(W));
-  const TRect part{FMargin.X + FScale * fits.X, FMargin.Y + FScale * fits.Y, FScale * fits.W, FScale * fits.H};
+  const TRect part{FMargin.X + FScale * fits.X, FMargin.Y + FScale * fits.Y, FScale * fits.W,
+                   FScale * fits.H};
   FScaled.MarkDirty(part);
   FInner->Present(FScaled, part);
 }

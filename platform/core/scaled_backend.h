@@ -101,7 +101,9 @@ class TScaledBackend : public TBackend {
 
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                   int h) override;
-  void SetIconSizes(const std::vector<TIconPicture>& sizes) override { FInner->SetIconSizes(sizes); }
+  void SetIconSizes(const std::vector<TIconPicture>& sizes) override {
+    FInner->SetIconSizes(sizes);
+  }
   void SetBounds(int x, int y, int w, int h) override;
   void Minimize() override { FInner->Minimize(); }
   void Restore() override {

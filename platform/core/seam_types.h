@@ -25,15 +25,15 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 struct TBackendEvent {
   enum TKind {
     None,
-    MouseDown,     // X, Y in window coordinates, Button
-    MouseUp,       // X, Y in window coordinates, Button
-    TextInput,     // Text: UTF-8, one or more characters
-    Backspace,     // the Backspace key, for the edit field
-    Expose,        // the window must be repainted
-    CloseRequest,  // the window system asks the window to close
-    Minimized,     // the window was minimised from outside
-    Restored,      // the window was brought back from the task bar
-    Moved,         // X, Y: where the window stands on the screen now, whoever moved it
+    MouseDown,         // X, Y in window coordinates, Button
+    MouseUp,           // X, Y in window coordinates, Button
+    TextInput,         // Text: UTF-8, one or more characters
+    Backspace,         // the Backspace key, for the edit field
+    Expose,            // the window must be repainted
+    CloseRequest,      // the window system asks the window to close
+    Minimized,         // the window was minimised from outside
+    Restored,          // the window was brought back from the task bar
+    Moved,             // X, Y: where the window stands on the screen now, whoever moved it
     ToggleFullscreen,  // the user pressed F11 or Alt+Enter in the window
   };
   TKind Kind = None;

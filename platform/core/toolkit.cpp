@@ -354,27 +354,18 @@ bool TApplication::DispatchPending() {
       case TBackendEvent::Backspace:
         if (TEdit* edit = form->ActiveEdit) Guard([&] { edit->Backspace(); });
         break;
-      case TBackendEvent::Expose:
-        form->PaintPending = true;
-        break;
-      case TBackendEvent::CloseRequest:
-        form->Close();
-        break;
-      case TBackendEvent::Minimized:
-        form->WindowStateChangedByUser(wsMinimized);
-        break;
+      case TBackendEvent::Expose: form->PaintPending = true; break;
+      case TBackendEvent::CloseRequest: form->Close(); break;
+      case TBackendEvent::Minimized: form->WindowStateChangedByUser(wsMinimized); break;
       case TBackendEvent::Restored:
         form->WindowStateChangedByUser(wsNormal);
         form->PaintPending = true;
         break;
-      case TBackendEvent::Moved:
-        form->WindowMovedByUser(e.X, e.Y);
-        break;
+      case TBackendEvent::Moved: form->WindowMovedByUser(e.X, e.Y); break;
       case TBackendEvent::ToggleFullscreen:
         if (FBackend->SetFullscreen(!FBackend->Fullscreen())) form->PaintPending = true;
         break;
-      case TBackendEvent::None:
-        break;
+      case TBackendEvent::None: break;
     }
   }
   if (form && form->PaintPending) form->Paint();

@@ -250,7 +250,7 @@ class TApplication {
   std::unique_ptr<TBackend> FBackend;
   std::unique_ptr<TForm> FMainForm;
   bool FTerminated = false;
-  int FMouseCapture = 0;  // the picture a press went to keeps the release
+  int FMouseCapture = 0;         // the picture a press went to keeps the release
   std::vector<TTimer*> FTimers;  // the main form's timers, looked at on every pass
   bool FTickSkipping = true;
   uint64_t FSkippedTicks = 0;

@@ -7,7 +7,7 @@
 
 // What the command line chooses about the window system.
 struct TBackendOptions {
-  int Scale = 0;  // 1..4; 0 = from the desktop's scale
+  int Scale = 0;            // 1..4; 0 = from the desktop's scale
   bool Fullscreen = false;  // the window opens fullscreen
 };
 

@@ -88,7 +88,8 @@ TEST(DataFolder, MadeOnFirstUseForTheUserOnly) {
   EXPECT_FALSE(fs::exists(folder)) << "choosing a folder must not make it yet";
   EXPECT_EQ(DataFilePath("HIGHSCORE.DAT"), (folder / "HIGHSCORE.DAT").string());
   ASSERT_TRUE(fs::is_directory(folder));
-  for (const fs::path& p : {s.Dir / "home", s.Dir / "home/.local", s.Dir / "home/.local/share", folder})
+  for (const fs::path& p :
+       {s.Dir / "home", s.Dir / "home/.local", s.Dir / "home/.local/share", folder})
     EXPECT_EQ(Mode(p), 0700u & ~CurrentUmask()) << p;
   // A folder that is there is left as it is.
   fs::permissions(folder, fs::perms(0755));
@@ -155,7 +156,7 @@ TEST(DataFolder, AnUnwritableCurrentFolderSaysWhereElseScoresGo) {
     int code;
     bool hinted;
   } cases[] = {
-      {false, EACCES, true}, {false, EROFS, true}, {false, EPERM, true},
+      {false, EACCES, true},  {false, EROFS, true},  {false, EPERM, true},
       {false, ENOSPC, false}, {true, EACCES, false},
   };
   for (const Case& c : cases) {

@@ -41,11 +41,19 @@ TEST(Options, GoodForms) {
       {{"--data-dir=rel/dir"}, TCommandLine::Play, 0, TCommandLine::GivenFolder, "rel/dir"},
       // A value is taken as it is, even one that looks like an option or a shell word.
       {{"--data-dir", "--help"}, TCommandLine::Play, 0, TCommandLine::GivenFolder, "--help"},
-      {{"--data-dir", "$(rm -rf ~)"}, TCommandLine::Play, 0, TCommandLine::GivenFolder, "$(rm -rf ~)"},
+      {{"--data-dir", "$(rm -rf ~)"},
+       TCommandLine::Play,
+       0,
+       TCommandLine::GivenFolder,
+       "$(rm -rf ~)"},
       {{"--xdg-data"}, TCommandLine::Play, 0, TCommandLine::UserFolder, ""},
       // The last folder option counts.
       {{"--data-dir", "a", "--xdg-data"}, TCommandLine::Play, 0, TCommandLine::UserFolder, "a"},
-      {{"--xdg-data", "--scale", "2", "--data-dir", "b"}, TCommandLine::Play, 2, TCommandLine::GivenFolder, "b"},
+      {{"--xdg-data", "--scale", "2", "--data-dir", "b"},
+       TCommandLine::Play,
+       2,
+       TCommandLine::GivenFolder,
+       "b"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"mrwuzzel"};
@@ -107,7 +115,8 @@ TEST(Options, BadFormsNameWhatIsWrong) {
 TEST(Options, Texts) {
   EXPECT_EQ(VersionText(), std::string("mrwuzzel (mr. Wuzzel) ") + PROJECT_VERSION + "\n");
   const std::string usage = UsageText();
-  for (const char* option : {"--scale N", "--data-dir DIR", "--xdg-data", "-h, --help", "--version"})
+  for (const char* option :
+       {"--scale N", "--data-dir DIR", "--xdg-data", "-h, --help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   const std::string error = ErrorText("unknown option '--x'");
   EXPECT_EQ(error, "mrwuzzel: unknown option '--x'\n" + usage);

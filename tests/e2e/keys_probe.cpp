@@ -112,7 +112,9 @@ struct TProbe {
       case TBackendEvent::Minimized: Say("event Minimized"); break;
       case TBackendEvent::Restored: Say("event Restored"); break;
       case TBackendEvent::ToggleFullscreen: Say("event ToggleFullscreen"); break;
-      case TBackendEvent::Moved: Say("event Moved " + std::to_string(e.X) + " " + std::to_string(e.Y)); break;
+      case TBackendEvent::Moved:
+        Say("event Moved " + std::to_string(e.X) + " " + std::to_string(e.Y));
+        break;
       case TBackendEvent::Backspace: Say("event Backspace"); break;
       case TBackendEvent::CloseRequest:
         Say("event CloseRequest");

@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
     e.xexpose.height = 460;
     for (long i = 0; i < count && !Refused; ++i) XSendEvent(d, window, False, ExposureMask, &e);
     XSync(d, False);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
     std::printf("%lld\n", static_cast<long long>(ms));
   }
   XCloseDisplay(d);

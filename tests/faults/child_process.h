@@ -20,10 +20,10 @@
 
 struct TChildResult {
   bool Started = false;
-  bool TimedOut = false;   // still running at the deadline (then stopped by the caller's signal)
-  bool Exited = false;     // exited on its own (or after the stop signal) with ExitCode
+  bool TimedOut = false;  // still running at the deadline (then stopped by the caller's signal)
+  bool Exited = false;    // exited on its own (or after the stop signal) with ExitCode
   int ExitCode = -1;
-  int Signal = 0;          // the signal that ended it, if one did
+  int Signal = 0;  // the signal that ended it, if one did
   std::string Out, Err;
 };
 
@@ -31,7 +31,7 @@ struct TChildOptions {
   std::vector<std::string> Args;                            // Args[0] is the program
   std::vector<std::pair<std::string, std::string>> SetEnv;  // set before the start
   std::vector<std::string> UnsetEnv;
-  std::string Folder;                                       // working folder; "" keeps ours
+  std::string Folder;  // working folder; "" keeps ours
   int TimeoutMs = 10'000;
   int StopSignal = SIGKILL;  // sent at the timeout
   // Called in the parent once the child runs (e.g. to drive its window); may return
@@ -95,7 +95,8 @@ inline TChildResult RunChild(const TChildOptions& o) {
         continue;
       }
     }
-    const uint64_t wait = o.Ready && !ready ? std::min<uint64_t>(deadline - now, 100) : deadline - now;
+    const uint64_t wait =
+        o.Ready && !ready ? std::min<uint64_t>(deadline - now, 100) : deadline - now;
     if (poll(fds, 2, int(wait)) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -42,8 +42,7 @@ namespace {
     if (!CheckHighScore()) code = 2;
     p.Type(name);
     char c;
-    while (read(startPipe, &c, 1) > 0) {
-    }
+    while (read(startPipe, &c, 1) > 0) {}
     p.HoldKey(VK_RETURN, 0, 60);
     p.RunFor(100);
     if (!p.Backend().Errors.empty()) code = 3;
@@ -84,7 +83,8 @@ TEST(ConcurrentSaves, KGamesSavingAtOnceKeepEveryEntryThatBelongs) {
     for (pid_t pid : games) {
       int status = 0;
       waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game's save failed: " << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "a game's save failed: " << status;
     }
     // The eight new entries by score, then the two best of the old table.
     std::vector<TRow> table(expected.rbegin(), expected.rend());
@@ -118,7 +118,8 @@ struct THolder {
     if (Pid == 0) {
       close(ready[0]);
       close(release[1]);
-      if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(77);
+      if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+        _exit(77);
       if (!hold()) _exit(1);
       (void)!write(ready[1], "r", 1);
       if (holdMs > 0) {
@@ -126,8 +127,7 @@ struct THolder {
         _exit(0);
       }
       char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
+      while (read(release[0], &c, 1) > 0) {}
       _exit(0);
     }
     close(ready[1]);
@@ -196,7 +196,8 @@ TEST(ConcurrentSaves, AStrangersLocksNeitherDelayASaveNorLoseAnEntry) {
     for (pid_t pid : games) {
       int status = 0;
       waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game's save failed: " << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "a game's save failed: " << status;
     }
     slowest = std::max(slowest, RealMs() - go);
     std::vector<TRow> table = {{"Spieler1", 2010, 2}, {"Spieler0", 2000, 2}};
@@ -207,9 +208,10 @@ TEST(ConcurrentSaves, AStrangersLocksNeitherDelayASaveNorLoseAnEntry) {
     stranger.Stop();
     std::filesystem::remove_all(folder);
   }
-  std::printf("stranger's locks: both entries kept in %d of %d trials; the slowest pair of saves "
-              "took %llu ms\n",
-              kept, kTrials, static_cast<unsigned long long>(slowest));
+  std::printf(
+      "stranger's locks: both entries kept in %d of %d trials; the slowest pair of saves "
+      "took %llu ms\n",
+      kept, kTrials, static_cast<unsigned long long>(slowest));
 }
 
 // While a save waits for another game's lock, the window keeps painting and answering:
@@ -256,7 +258,8 @@ TEST(SaveLock, AWaitHandsTheWindowItsTurnAndAStrangersReadLockIsNotWaitedFor) {
       turns.push_back(RealMs());
     });
     const uint64_t end = RealMs();
-    EXPECT_TRUE(lock.OwnHeld() && lock.FileHeld()) << "the lock was not taken after the other let go";
+    EXPECT_TRUE(lock.OwnHeld() && lock.FileHeld())
+        << "the lock was not taken after the other let go";
     EXPECT_GE(lock.WaitedMs(), 100u) << "it did not wait for the other game";
     ASSERT_FALSE(turns.empty());
     EXPECT_LE(longest, 100u);
@@ -294,7 +297,8 @@ TEST(SaveLock, TheGameGoesOnWhileItsSaveWaits) {
   TProgram p;
   const std::string before = ReadBytes();
   const std::string file = p.Folder() + "/" + kFile;
-  THolder other(0, [file] { return (new TSaveLock(file, {}))->OwnHeld(); }, 300);
+  THolder other(
+      0, [file] { return (new TSaveLock(file, {}))->OwnHeld(); }, 300);
   ASSERT_TRUE(other.Holding());
   Game.Score = 2000;
   ASSERT_TRUE(CheckHighScore());

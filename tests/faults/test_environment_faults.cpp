@@ -104,7 +104,8 @@ class EnvironmentFaults : public ::testing::Test {
 };
 
 TEST_F(EnvironmentFaults, WithoutADisplayTheProgramEndsWithOneClearLine) {
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   TChildOptions o;
   o.Args = {GamePath()};
   o.UnsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -123,24 +124,29 @@ TEST_F(EnvironmentFaults, WithoutADisplayTheProgramEndsWithOneClearLine) {
 // asked to, saying at most once that it is silent.
 TEST_F(EnvironmentFaults, WithoutAnAudioDeviceTheGamePlaysSilently) {
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   const TChildResult r =
       RunGameUntil([](const std::string&) { return true; }, {{"SDL_AUDIODRIVER", "nonexistent"}});
-  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
-  EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": "
+                     << r.Err;
+  EXPECT_TRUE(r.Exited && r.ExitCode == 0)
+      << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_LE(Occurrences(r.Err, "audio"), 1) << r.Err;
 }
 
 // Without any font the real program runs and names the missing package once.
 TEST_F(EnvironmentFaults, WithoutFontsTheGameRunsAndNamesTheMissingPackageOnce) {
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   const TChildResult r = RunGameUntil(
       [](const std::string& err) { return err.find(kFontPackage) != std::string::npos; },
       {{"FONTCONFIG_FILE", NoFontsConfig}, {"SDL_AUDIODRIVER", "dummy"}});
   EXPECT_TRUE(Ready) << "no window or no font line, exit " << r.ExitCode << ", signal " << r.Signal
                      << ": " << r.Err;
-  EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  EXPECT_TRUE(r.Exited && r.ExitCode == 0)
+      << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_EQ(Occurrences(r.Err, kFontPackage), 1) << r.Err;
 }
 
@@ -149,18 +155,20 @@ TEST_F(EnvironmentFaults, WithoutFontsTheGameRunsAndNamesTheMissingPackageOnce) 
 // seconds on a busy machine). A dbus-launch that would hang shows whether it is asked.
 TEST_F(EnvironmentFaults, NoSessionBusIsLaunchedAtStartUp) {
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   const std::string bin = Folder + "/bin", asked = Folder + "/dbus-launch-was-run";
   std::filesystem::create_directory(bin);
   std::ofstream(bin + "/dbus-launch") << "#!/bin/sh\ntouch '" << asked << "'\nsleep 30\n";
   std::filesystem::permissions(bin + "/dbus-launch", std::filesystem::perms::owner_all);
   const char* path = std::getenv("PATH");
-  const TChildResult r = RunGameUntil([](const std::string&) { return true; },
-                                      {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")},
-                                       {"SDL_AUDIODRIVER", "dummy"}},
-                                      {});
-  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
-  EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  const TChildResult r = RunGameUntil(
+      [](const std::string&) { return true; },
+      {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}, {"SDL_AUDIODRIVER", "dummy"}}, {});
+  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": "
+                     << r.Err;
+  EXPECT_TRUE(r.Exited && r.ExitCode == 0)
+      << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_FALSE(std::filesystem::exists(asked)) << "dbus-launch was run";
 }
 
@@ -168,16 +176,20 @@ TEST_F(EnvironmentFaults, NoSessionBusIsLaunchedAtStartUp) {
 // free descriptors the program stops with one line before the font library ever runs
 // (which would otherwise write a cache listing every font as empty).
 TEST_F(EnvironmentFaults, ATightDescriptorLimitIsRaisedOrStopsBeforeTheFontLibrary) {
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   const std::string config = Folder + "/fonts.conf", cache = Folder + "/fc-cache";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                           "<fontconfig><dir>/usr/share/fonts</dir><cachedir>"
-                        << cache << "</cachedir></fontconfig>\n";
+  std::ofstream(config)
+      << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+         "<fontconfig><dir>/usr/share/fonts</dir><cachedir>"
+      << cache << "</cachedir></fontconfig>\n";
   for (const char* limit : {"12", "40"}) {
     SCOPED_TRACE(limit);
     TChildOptions o;
     o.Args = {"/bin/sh", "-c", std::string("ulimit -n ") + limit + " && exec '" + GamePath() + "'"};
-    o.SetEnv = {{"MRWUZZEL_NO_MESSAGE_BOX", "1"}, {"FONTCONFIG_FILE", config}, {"SDL_AUDIODRIVER", "dummy"}};
+    o.SetEnv = {{"MRWUZZEL_NO_MESSAGE_BOX", "1"},
+                {"FONTCONFIG_FILE", config},
+                {"SDL_AUDIODRIVER", "dummy"}};
     o.Folder = Folder;
     o.TimeoutMs = 20'000;
     const TChildResult r = RunChild(o);
@@ -191,11 +203,13 @@ TEST_F(EnvironmentFaults, ATightDescriptorLimitIsRaisedOrStopsBeforeTheFontLibra
   }
   // Only the soft limit tight: the program raises it and runs with its fonts.
   if (!HaveDisplay()) return;
-  const TChildResult r = RunGameUntil([](const std::string&) { return true; },
-                                      {{"SDL_AUDIODRIVER", "dummy"}},
-                                      {"/bin/sh", "-c", "ulimit -Sn 12 && exec '" + GamePath() + "'"});
-  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
-  EXPECT_TRUE(r.Exited && r.ExitCode == 0) << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
+  const TChildResult r =
+      RunGameUntil([](const std::string&) { return true; }, {{"SDL_AUDIODRIVER", "dummy"}},
+                   {"/bin/sh", "-c", "ulimit -Sn 12 && exec '" + GamePath() + "'"});
+  EXPECT_TRUE(Ready) << "no window, exit " << r.ExitCode << ", signal " << r.Signal << ": "
+                     << r.Err;
+  EXPECT_TRUE(r.Exited && r.ExitCode == 0)
+      << "exit " << r.ExitCode << ", signal " << r.Signal << ": " << r.Err;
   EXPECT_EQ(r.Err, "");
 }
 
@@ -203,9 +217,11 @@ TEST_F(EnvironmentFaults, ATightDescriptorLimitIsRaisedOrStopsBeforeTheFontLibra
 // the system's reasons follow the same language. The German locale is generated by
 // tools/install-deps.sh.
 TEST_F(EnvironmentFaults, MessagesAreGermanUnderAGermanLocale) {
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
-  if (!german) GTEST_SKIP() << "no German locale here (tools/install-deps.sh generates de_DE.UTF-8)";
+  if (!german)
+    GTEST_SKIP() << "no German locale here (tools/install-deps.sh generates de_DE.UTF-8)";
   freelocale(german);
   const struct {
     std::vector<std::pair<std::string, std::string>> Env;
@@ -213,10 +229,12 @@ TEST_F(EnvironmentFaults, MessagesAreGermanUnderAGermanLocale) {
   } cases[] = {
       {{{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}, {"LANG", ""}},
        "mrwuzzel: kann keine Anzeige öffnen: keine Anzeige gefunden"},
-      {{{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8"}}, "mrwuzzel: kann keine Anzeige öffnen"},
+      {{{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LANG", "de_DE.UTF-8"}},
+       "mrwuzzel: kann keine Anzeige öffnen"},
       {{{"LANGUAGE", "de"}, {"LC_ALL", ""}, {"LANG", "C"}},
        "mrwuzzel: cannot open a display: no display found"},
-      {{{"LANGUAGE", ""}, {"LC_ALL", "fr_FR.UTF-8"}, {"LANG", ""}}, "mrwuzzel: cannot open a display"},
+      {{{"LANGUAGE", ""}, {"LC_ALL", "fr_FR.UTF-8"}, {"LANG", ""}},
+       "mrwuzzel: cannot open a display"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Says);
@@ -232,11 +250,13 @@ TEST_F(EnvironmentFaults, MessagesAreGermanUnderAGermanLocale) {
   // A file message, with the system's reason, where a display lets the program start.
   if (!HaveDisplay()) return;
   std::filesystem::create_directory_symlink("HIGHSCORE.DAT", Folder + "/HIGHSCORE.DAT");
-  const TChildResult r = RunGameUntil(
-      [](const std::string& err) { return err.find('\n') != std::string::npos; },
-      {{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}});
-  EXPECT_EQ(r.Err, "mrwuzzel: " + Folder + "/HIGHSCORE.DAT: die Datei lässt sich nicht öffnen: Zu "
-                   "viele Ebenen aus symbolischen Links; die eingebaute Tabelle wird verwendet\n");
+  const TChildResult r =
+      RunGameUntil([](const std::string& err) { return err.find('\n') != std::string::npos; },
+                   {{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}});
+  EXPECT_EQ(r.Err,
+            "mrwuzzel: " + Folder +
+                "/HIGHSCORE.DAT: die Datei lässt sich nicht öffnen: Zu "
+                "viele Ebenen aus symbolischen Links; die eingebaute Tabelle wird verwendet\n");
 }
 
 // Memory runs out at start-up: whatever fails to be allocated, the program ends with one
@@ -246,7 +266,8 @@ TEST_F(EnvironmentFaults, OutOfMemoryAtStartUpEndsWithOneLine) {
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limits here";
 #endif
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
-  if (access(GamePath().c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built beside the tests";
+  if (access(GamePath().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "the game is not built beside the tests";
   // Limits (KiB of address space) at which the libraries load but the game's pictures,
   // surfaces or form cannot all be allocated.
   for (const char* kib : {"26000", "28000", "30000"}) {
@@ -346,7 +367,7 @@ TEST(FaultsChild, HelpPageWithoutDescriptors) {
   for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
   const int code = errno;
   std::optional<TProgram> p;
-  p.emplace();  // no font file, no high-score file can be opened
+  p.emplace();      // no font file, no high-score file can be opened
   p->ClickItem(7);  // "Anleitung"
   p->RunFor(1500);
   for (int fd : taken) close(fd);  // the test folder can be removed again

@@ -192,7 +192,8 @@ TEST_F(SaveFaults, EveryStepOfASaveCanFailAndTheOldTableStays) {
 int InMountNamespace(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       _exit(77);
     _exit(body());
   }
@@ -225,7 +226,8 @@ TEST_F(SaveFaults, AReadOnlyFolderAndAFullDiskForReal) {
   // A fresh file system over the test folder; the child enters it anew (its current
   // folder was the one underneath) and puts the old table there.
   auto mountHere = [&](const char* options) {
-    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0 || chdir(folder.c_str()) != 0) return false;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0 || chdir(folder.c_str()) != 0)
+      return false;
     std::ofstream(kFile, std::ios::binary).write(old.data(), std::streamsize(old.size()));
     return FileBytes() == old;
   };
@@ -252,15 +254,15 @@ TEST_F(SaveFaults, AHugeDamagedFileOnASmallDiskIsKeptWithoutFillingIt) {
   const TBytes fresh = NewBytes;
   const std::string folder = Folder;
   const int code = InMountNamespace([&] {
-    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") != 0 || chdir(folder.c_str()) != 0) return 77;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") != 0 || chdir(folder.c_str()) != 0)
+      return 77;
     constexpr off_t kHuge = off_t(1) << 30;
     const int fd = ::open(kFile, O_WRONLY | O_CREAT, 0644);
     if (fd < 0 || ::ftruncate(fd, kHuge) != 0 || ::close(fd) != 0) return 10;
     try {
       LoadHighScores();
       return 11;  // a file of zeros holds entries no game writes
-    } catch (const EInOutError&) {
-    }
+    } catch (const EInOutError&) {}
     SetTable('b');
     try {
       SaveHighScores();
@@ -270,13 +272,15 @@ TEST_F(SaveFaults, AHugeDamagedFileOnASmallDiskIsKeptWithoutFillingIt) {
     }
     if (FileBytes() != fresh) return 13;
     struct statvfs fs;
-    if (::statvfs(".", &fs) != 0 || (fs.f_blocks - fs.f_bfree) * fs.f_frsize > 1024 * 1024) return 14;
+    if (::statvfs(".", &fs) != 0 || (fs.f_blocks - fs.f_bfree) * fs.f_frsize > 1024 * 1024)
+      return 14;
     struct stat kept;
     if (::stat("HIGHSCORE.DAT.damaged", &kept) != 0 || kept.st_size != kHuge) return 15;
     try {
       const TCopyAside copy = CopyFileAside("HIGHSCORE.DAT.damaged", ".copy", false);
       if (copy.Kept != kCopyAsideLimit || copy.Size != uint64_t(kHuge)) return 16;
-      if (::stat(copy.Path.c_str(), &kept) != 0 || uint64_t(kept.st_size) != kCopyAsideLimit) return 17;
+      if (::stat(copy.Path.c_str(), &kept) != 0 || uint64_t(kept.st_size) != kCopyAsideLimit)
+        return 17;
     } catch (const EInOutError& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 18;
@@ -303,8 +307,7 @@ TEST_F(SaveFaults, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewTable) {
         LoadHighScores();
         SetTable(TableIs('a') ? 'b' : 'a');
         for (;;) SaveHighScores();
-      } catch (...) {
-      }
+      } catch (...) {}
       _exit(3);
     }
     usleep(useconds_t(delayUs(rng)));
@@ -314,14 +317,15 @@ TEST_F(SaveFaults, AKillInTheMiddleOfASaveLeavesTheOldOrTheNewTable) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
 
     const TBytes now = FileBytes();
-    ASSERT_TRUE(now == OldBytes || now == NewBytes) << "after kill " << kill << " the file holds "
-                                                     << now.size() << " bytes of neither table";
+    ASSERT_TRUE(now == OldBytes || now == NewBytes)
+        << "after kill " << kill << " the file holds " << now.size() << " bytes of neither table";
     (now == OldBytes ? heldOld : heldNew)++;
     mostStray = std::max(mostStray, int(StrayFiles().size()));
   }
-  std::printf("faults: 200 kills in a save: %d left the old table, %d the new one, at most %d "
-              "fresh files left beside it\n",
-              heldOld, heldNew, mostStray);
+  std::printf(
+      "faults: 200 kills in a save: %d left the old table, %d the new one, at most %d "
+      "fresh files left beside it\n",
+      heldOld, heldNew, mostStray);
   // A killed save may leave its fresh file, but they must not pile up: the next save
   // clears what earlier, dead saves left.
   EXPECT_LE(mostStray, 2);

@@ -62,7 +62,8 @@ inline void PutHero(int col, int row) {
   Player.OffsetX = Player.OffsetY = 0;
 }
 
-inline TGhost& PutGhost(int slot, int col, int row, int dirX, int dirY, int offX = 0, int offY = 0) {
+inline TGhost& PutGhost(int slot, int col, int row, int dirX, int dirY, int offX = 0,
+                        int offY = 0) {
   TGhost& g = Ghosts[slot];
   g = {};
   g.Colour = uint8_t((slot - 1) % 5 + 1);
@@ -100,6 +101,8 @@ inline void OnlyOpen(std::initializer_list<TCell> cells) {
   for (TCell c : cells) BoardAt(c.Col, c.Row) = csEmpty;
 }
 
-inline int Count(const std::vector<int>& v, int x) { return int(std::count(v.begin(), v.end(), x)); }
+inline int Count(const std::vector<int>& v, int x) {
+  return int(std::count(v.begin(), v.end(), x));
+}
 
 }  // namespace game_test

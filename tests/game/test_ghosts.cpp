@@ -47,8 +47,8 @@ TEST(Ghosts, GameStepsPerCellBySpeedBase) {
     TProgram p;
     StartLevel(1, difficulty);
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "SpeedBase " << int(c.speedBase) << " difficulty "
-                                      << int(difficulty));
+      SCOPED_TRACE(testing::Message()
+                   << "SpeedBase " << int(c.speedBase) << " difficulty " << int(difficulty));
       RemoveGhosts();
       Game.SpeedBase = c.speedBase;
       // Row 0 from column 12 to 22 has walls below and the edge above: no side ways.
@@ -80,6 +80,7 @@ TEST(Ghosts, GameStepsPerCellBySpeedBase) {
 TEST(Ghosts, FirstDirectionTriesTheTableOrderFromARandomStart) {
   // Neighbour codes in the level map (down, up, right, left); -1: outside the maze.
   // Expected: how many of the four possible first draws end in each direction.
+  // clang-format off
   struct Case {
     const char* what;
     int level, col, row;  // level 0: a made-up map around (col, row) in level 1
@@ -99,6 +100,7 @@ TEST(Ghosts, FirstDirectionTriesTheTableOrderFromARandomStart) {
       {"level 2, top row", 2, 10, 0, {}, 0, 0, 3, 1},
       {"level 8, top row", 8, 9, 0, {}, 1, 0, 2, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TProgram p;
@@ -189,6 +191,7 @@ TEST(Ghosts, AStartWithoutAWayOutKeepsItsFirstDirectionAndNeverMoves) {
 TEST(Ghosts, RulesAtArrival) {
   // The ghost arrives at (10, 7) in the given direction from the cell behind it (always
   // open). Open: the neighbours of (10, 7) that are open, by U, D, L, R.
+  // clang-format off
   struct Case {
     const char* what;
     uint8_t difficulty;
@@ -242,6 +245,7 @@ TEST(Ghosts, RulesAtArrival) {
       {"wander: moving down, both, hero row is the ghost's column", 3, false, kDown, "DLR", {3, 10}, kRight, 0.4, kDown},
       {"wander: power mode changes nothing", 3, true, kDown, "DLR", {3, 10}, kRight, 0.4, kDown},
   };
+  // clang-format on
   TProgram p;
   StartLevel(1);
   for (const Case& c : cases) {
@@ -334,9 +338,9 @@ TEST(Ghosts, ContactWithinFourteenPixelsOnBothAxes) {
   struct Case {
     int dx, dy;
     bool contact;
-  } cases[] = {{14, 14, true},  {-14, -14, true}, {14, -14, true},  {-14, 14, true}, {0, 0, true},
-               {15, 0, false},  {-15, 0, false},  {0, 15, false},   {0, -15, false}, {14, 15, false},
-               {15, 14, false}, {-15, -15, false}};
+  } cases[] = {{14, 14, true},  {-14, -14, true}, {14, -14, true}, {-14, 14, true},
+               {0, 0, true},    {15, 0, false},   {-15, 0, false}, {0, 15, false},
+               {0, -15, false}, {14, 15, false},  {15, 14, false}, {-15, -15, false}};
   for (bool power : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (power ? " power" : ""));
@@ -353,7 +357,8 @@ TEST(Ghosts, ContactWithinFourteenPixelsOnBothAxes) {
       EXPECT_EQ(Player.Caught, c.contact && !power);
       EXPECT_EQ(Ghosts[1].Eaten, c.contact && power);
       const std::vector<int> sounds = p.SoundsPlayed();
-      EXPECT_EQ(sounds, c.contact ? std::vector<int>{power ? sndXtra : sndIncoming} : std::vector<int>{});
+      EXPECT_EQ(sounds,
+                c.contact ? std::vector<int>{power ? sndXtra : sndIncoming} : std::vector<int>{});
     }
   }
 }

@@ -93,7 +93,8 @@ TEST(Hero, FacingChangesWhenACellStepIsCompleted) {
     int vk;
     TCell from;
     int facing;
-  } cases[] = {{VK_UP, {0, 12}, 0}, {VK_RIGHT, {0, 12}, 1}, {VK_DOWN, {0, 12}, 2}, {VK_LEFT, {2, 12}, 3}};
+  } cases[] = {
+      {VK_UP, {0, 12}, 0}, {VK_RIGHT, {0, 12}, 1}, {VK_DOWN, {0, 12}, 2}, {VK_LEFT, {2, 12}, 3}};
   for (const Case& c : cases) {
     TProgram p;
     Alone();
@@ -101,7 +102,8 @@ TEST(Hero, FacingChangesWhenACellStepIsCompleted) {
     p.PressKey(c.vk);
     NextGameStep(p);
     EXPECT_EQ(Player.Facing, 1) << "not when the step begins";
-    ASSERT_TRUE(p.RunUntilTrue([&] { return Player.Col != c.from.Col || Player.Row != c.from.Row; }));
+    ASSERT_TRUE(
+        p.RunUntilTrue([&] { return Player.Col != c.from.Col || Player.Row != c.from.Row; }));
     EXPECT_EQ(Player.Facing, c.facing) << c.vk;
   }
 }
@@ -164,7 +166,8 @@ TEST(Hero, ArrowKeysCountOnlyWhileTheFormHasTheFocus) {
   struct Case {
     const char* what;
     bool windowFocused, editFocused;
-  } cases[] = {{"another window is active", false, false}, {"the name field has the focus", true, true}};
+  } cases[] = {{"another window is active", false, false},
+               {"the name field has the focus", true, true}};
   for (const Case& c : cases) {
     TProgram p;
     Alone();
@@ -254,13 +257,13 @@ TEST(Hero, CellAtTakesOneBasedNumbersAndIsBlockedOutside) {
     int col, row;
     TCellState want;
   } cases[] = {
-      {1, 13, csEmpty},      // (0, 12): the hero's start
-      {3, 1, csPowerPill},   // (2, 0)
-      {4, 1, csPill},        // (3, 0)
-      {1, 1, csBlocked},     // (0, 0): a wall
-      {26, 16, csPowerPill}, // (25, 15)
-      {0, 13, csBlocked}, {27, 1, csBlocked}, {1, 0, csBlocked}, {1, 17, csBlocked},
-      {-1, 5, csBlocked}, {5, -1, csBlocked}, {127, 127, csBlocked}, {-128, 1, csBlocked},
+      {1, 13, csEmpty},       // (0, 12): the hero's start
+      {3, 1, csPowerPill},    // (2, 0)
+      {4, 1, csPill},         // (3, 0)
+      {1, 1, csBlocked},      // (0, 0): a wall
+      {26, 16, csPowerPill},  // (25, 15)
+      {0, 13, csBlocked},    {27, 1, csBlocked}, {1, 0, csBlocked},     {1, 17, csBlocked},
+      {-1, 5, csBlocked},    {5, -1, csBlocked}, {127, 127, csBlocked}, {-128, 1, csBlocked},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CellAt(int8_t(c.col), int8_t(c.row)), c.want) << c.col << "," << c.row;

@@ -34,7 +34,7 @@ class LevelMapsTest : public ::testing::Test {
 TEST_F(LevelMapsTest, CountsOfEveryLevelFollowFromTheMaps) {
   struct Row {
     int pills, power, ghosts;
-  } table[9] = {{}, {223, 4, 4}, {208, 5, 4}, {204, 4, 3}, {221, 4, 4},
+  } table[9] = {{},          {223, 4, 4}, {208, 5, 4}, {204, 4, 3}, {221, 4, 4},
                 {219, 4, 4}, {169, 6, 6}, {167, 4, 4}, {159, 5, 6}};
   for (int level = 1; level <= 8; ++level) {
     int pills = 0, power = 0, ghosts = 0, heroes = 0;
@@ -112,16 +112,27 @@ TEST(LevelMaps, StartUpLeavesTileCodes) {
     int col, row;
     uint8_t code;
   } cases[] = {
-      {0, 0, 7},     // wall with a wall to its right only
-      {12, 4, 2},    // walls above and below; the filler to its right does not count
+      {0, 0, 7},   // wall with a wall to its right only
+      {12, 4, 2},  // walls above and below; the filler to its right does not count
       {0, 12, tcHeroStart},
       {2, 0, tcPowerPill},
       {3, 0, tcPill},
       {13, 4, tcFiller},
       {6, 2, tcGhostStart},
       // One wall of every piece, by its connection mask - 1.
-      {16, 3, 0}, {24, 1, 1}, {4, 2, 2}, {1, 0, 3}, {4, 3, 4}, {10, 1, 5}, {10, 5, 6},
-      {12, 5, 8}, {6, 3, 9}, {6, 11, 10}, {5, 1, 11}, {6, 5, 12}, {4, 1, 13},
+      {16, 3, 0},
+      {24, 1, 1},
+      {4, 2, 2},
+      {1, 0, 3},
+      {4, 3, 4},
+      {10, 1, 5},
+      {10, 5, 6},
+      {12, 5, 8},
+      {6, 3, 9},
+      {6, 11, 10},
+      {5, 1, 11},
+      {6, 5, 12},
+      {4, 1, 13},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LevelMaps[1][c.row * kMapCols + c.col], c.code) << c.col << "," << c.row;
@@ -133,14 +144,14 @@ TEST_F(LevelMapsTest, LeftAndRightNeighboursFollowStorageOrderAcrossRowSeams) {
   // of the maze have no neighbour before or after them.
   uint8_t* map = LevelMaps[1];
   std::memset(map, rcFiller, kMapCells);
-  map[51] = map[52] = rcWall;   // across the seam of rows 1 and 2
-  map[0] = map[1] = rcWall;     // index 0: right only
-  map[414] = map[415] = rcWall; // index 415: left only
-  map[26 * 5 + 7] = rcWall;     // an upper neighbour ...
-  map[26 * 6 + 7] = rcWall;     // ... and a lower one, filler beside
+  map[51] = map[52] = rcWall;    // across the seam of rows 1 and 2
+  map[0] = map[1] = rcWall;      // index 0: right only
+  map[414] = map[415] = rcWall;  // index 415: left only
+  map[26 * 5 + 7] = rcWall;      // an upper neighbour ...
+  map[26 * 6 + 7] = rcWall;      // ... and a lower one, filler beside
   BuildLevelTiles();
-  EXPECT_EQ(map[51], 7);   // right (8) - 1
-  EXPECT_EQ(map[52], 3);   // left (4) - 1
+  EXPECT_EQ(map[51], 7);  // right (8) - 1
+  EXPECT_EQ(map[52], 3);  // left (4) - 1
   EXPECT_EQ(map[0], 7);
   EXPECT_EQ(map[1], 3);
   EXPECT_EQ(map[414], 7);

@@ -45,18 +45,20 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 // A figure at (col, row) with its direction and offsets stands on an open cell and, when
 // between cells, moves towards an open one along its one axis.
-::testing::AssertionResult OnOrBetweenOpenCells(const char* who, int col, int row, int dirX, int dirY,
-                                                int offX, int offY, int maxOffset) {
+::testing::AssertionResult OnOrBetweenOpenCells(const char* who, int col, int row, int dirX,
+                                                int dirY, int offX, int offY, int maxOffset) {
   auto fail = [&](const char* why) {
-    return ::testing::AssertionFailure() << who << " at " << col << "," << row << " dir " << dirX << ","
-                                         << dirY << " offset " << offX << "," << offY << ": " << why;
+    return ::testing::AssertionFailure()
+           << who << " at " << col << "," << row << " dir " << dirX << "," << dirY << " offset "
+           << offX << "," << offY << ": " << why;
   };
   if (!OpenCell(col, row)) return fail("not on an open cell");
   if (std::abs(dirX) + std::abs(dirY) > 1) return fail("two directions");
   if (offX != 0 && Sign(offX) != dirX) return fail("x offset against the direction");
   if (offY != 0 && Sign(offY) != dirY) return fail("y offset against the direction");
   if (std::abs(offX) > maxOffset || std::abs(offY) > maxOffset) return fail("offset out of range");
-  if ((offX != 0 || offY != 0) && !OpenCell(col + dirX, row + dirY)) return fail("moving into a wall");
+  if ((offX != 0 || offY != 0) && !OpenCell(col + dirX, row + dirY))
+    return fail("moving into a wall");
   return ::testing::AssertionSuccess();
 }
 
@@ -132,8 +134,9 @@ TEST_P(Soak, RandomPlay) {
   EXPECT_GT(clears, 5);
   EXPECT_GT(powerPills, 10);
   EXPECT_GT(ghostsEaten, 10);
-  std::printf("difficulty %d: %d games, %d clears, %d round ends, %d power pills, %d ghosts eaten\n",
-              difficulty, games, clears, roundEnds, powerPills, ghostsEaten);
+  std::printf(
+      "difficulty %d: %d games, %d clears, %d round ends, %d power pills, %d ghosts eaten\n",
+      difficulty, games, clears, roundEnds, powerPills, ghostsEaten);
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, Soak, ::testing::Values(1, 2, 3, 4),

@@ -79,8 +79,10 @@ bool TBannerWatch::Shows(TRoundEndKind kind) const {
     TCanvas c(&s);
     SetBkMode(&c, TRANSPARENT);
     const int t = BannerPulseSizes[phase];
-    DrawOutlinedText(&c, int16_t(216 - 2 * t - kBannerX), 215 - kBannerY, uint8_t(t + 10), RoundEndTexts[kind].Title);
-    DrawOutlinedText(&c, int16_t(220 - 2 * t - kBannerX), 260 - kBannerY, uint8_t(t), RoundEndTexts[kind].Subtitle);
+    DrawOutlinedText(&c, int16_t(216 - 2 * t - kBannerX), 215 - kBannerY, uint8_t(t + 10),
+                     RoundEndTexts[kind].Title);
+    DrawOutlinedText(&c, int16_t(220 - 2 * t - kBannerX), 260 - kBannerY, uint8_t(t),
+                     RoundEndTexts[kind].Subtitle);
     if (s.Pixels == FState->Pixels) return true;
   }
   return false;
@@ -96,7 +98,8 @@ void ExpectBanner(const TBannerWatch& w, TRoundEndKind kind) {
 bool LivesBoxShows(TProgram& p, int d) {
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 9; ++x)
-      if (p.BackBufferPixel(143 + x, 27 + y) != TProgram::PicturePixel(8, 10 * d + x, y)) return false;
+      if (p.BackBufferPixel(143 + x, 27 + y) != TProgram::PicturePixel(8, 10 * d + x, y))
+        return false;
   return true;
 }
 
@@ -270,7 +273,8 @@ TEST(RoundFlow, LevelsCycleAndEveryCycleIsFaster) {
   } cases[] = {{1, 2, 2, 2}, {3, 2, 4, 2}, {7, 4, 8, 4}, {8, 2, 1, 3},
                {8, 3, 1, 4}, {8, 5, 1, 6}, {8, 6, 1, 6}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << int(c.level) << " SpeedBase " << int(c.speedBase));
+    SCOPED_TRACE(testing::Message()
+                 << "level " << int(c.level) << " SpeedBase " << int(c.speedBase));
     TProgram p;
     StartLevel(c.level);
     RemoveGhosts();

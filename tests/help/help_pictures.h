@@ -19,13 +19,15 @@ inline TSurface Strip(const TSurface& s, int x0, int y0) {
 }
 
 inline ::testing::AssertionResult SamePicture(const TSurface& a, const TSurface& b) {
-  if (a.Width != b.Width || a.Height != b.Height) return ::testing::AssertionFailure() << "sizes differ";
+  if (a.Width != b.Width || a.Height != b.Height)
+    return ::testing::AssertionFailure() << "sizes differ";
   int differ = 0, fx = -1, fy = -1;
   for (int y = 0; y < a.Height; ++y)
     for (int x = 0; x < a.Width; ++x)
       if (a.Pixel(x, y) != b.Pixel(x, y) && differ++ == 0) fx = x, fy = y;
   if (differ == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differ << " pixels differ, the first at (" << fx << ", " << fy << ")";
+  return ::testing::AssertionFailure()
+         << differ << " pixels differ, the first at (" << fx << ", " << fy << ")";
 }
 
 // One piece of text as the page must show it: the highlight colour one pixel up and left,
@@ -42,8 +44,8 @@ struct TExpectedText {
 
 // The help font of a text: a script-family face asked for by character height.
 inline HFONT ExpectedFont(const TExpectedText& t) {
-  return CreateFontA(-t.Height, 0, 0, 0, t.Weight, 0, t.Underline, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
-                     CLIP_LH_ANGLES, PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
+  return CreateFontA(-t.Height, 0, 0, 0, t.Weight, 0, t.Underline, 0, DEFAULT_CHARSET,
+                     OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
 }
 
 inline int ExpectedWidth(const TExpectedText& t) {

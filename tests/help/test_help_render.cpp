@@ -52,8 +52,9 @@ TEST_F(HelpRender, EachColourDrawsItsHighlightUpLeftThenItsMainColour) {
   };
   for (const auto& c : colours) {
     const std::string line = "|H030,W800,C" + std::to_string(c.Index) + ",|Wuzzel|";
-    EXPECT_TRUE(SamePicture(Render({line}), ExpectedStrip(Background, {{"Wuzzel", 10, 30, 30, 800, c.Main, true,
-                                                                         c.Highlight}})))
+    EXPECT_TRUE(SamePicture(
+        Render({line}),
+        ExpectedStrip(Background, {{"Wuzzel", 10, 30, 30, 800, c.Main, true, c.Highlight}})))
         << line;
   }
 }
@@ -61,8 +62,10 @@ TEST_F(HelpRender, EachColourDrawsItsHighlightUpLeftThenItsMainColour) {
 TEST_F(HelpRender, ColourTwoShowsPlainWhiteAndCommasShow) {
   // The black highlight leaves the background as it is: only the white text shows.
   const TSurface shown = Render({"|H020,W800,C2,|Hallo, Welt, 1,2|"});
-  EXPECT_TRUE(SamePicture(shown, ExpectedStrip(Background, {{"Hallo, Welt, 1,2", 10, 30, 20, 800, kWhite}})));
-  EXPECT_FALSE(SamePicture(shown, ExpectedStrip(Background, {{"Hallo Welt 12", 10, 30, 20, 800, kWhite}})));
+  EXPECT_TRUE(SamePicture(
+      shown, ExpectedStrip(Background, {{"Hallo, Welt, 1,2", 10, 30, 20, 800, kWhite}})));
+  EXPECT_FALSE(
+      SamePicture(shown, ExpectedStrip(Background, {{"Hallo Welt 12", 10, 30, 20, 800, kWhite}})));
 }
 
 TEST_F(HelpRender, SegmentsFollowEachOtherAndLinesGoDownByTheirHeights) {
@@ -75,9 +78,9 @@ TEST_F(HelpRender, SegmentsFollowEachOtherAndLinesGoDownByTheirHeights) {
       // 15 for the first line, 35 for the spacer.
       {"unten", 10, 80, 25, 600, RGB(0, 128, 0), true, RGB(0, 255, 0), true},
   };
-  EXPECT_TRUE(SamePicture(
-      Render({"|H015,W800,C2,|Taste |C6,|>F12<|C2,| so|nie", "|H035,|", "|H025,W600,C5,U,|unten|U,|"}),
-      ExpectedStrip(Background, want)));
+  EXPECT_TRUE(SamePicture(Render({"|H015,W800,C2,|Taste |C6,|>F12<|C2,| so|nie", "|H035,|",
+                                  "|H025,W600,C5,U,|unten|U,|"}),
+                          ExpectedStrip(Background, want)));
 }
 
 TEST_F(HelpRender, TextAfterTheLastBarAndLoneSectionsDrawNothing) {
@@ -92,7 +95,8 @@ TEST_F(HelpRender, TheTextStateCarriesIntoTheNextLineAndEveryRenderStartsAfresh)
   // The underline toggled on by the first render is on again in the second.
   EXPECT_TRUE(SamePicture(Render({"|H030,W600,C4,U,|Eins|", "Zwei|"}), carried));
   // Before any code: character height 12, weight 100, colour 2.
-  EXPECT_TRUE(SamePicture(Render({"klein|"}), ExpectedStrip(Background, {{"klein", 10, 30, 12, 100, kWhite}})));
+  EXPECT_TRUE(SamePicture(Render({"klein|"}),
+                          ExpectedStrip(Background, {{"klein", 10, 30, 12, 100, kWhite}})));
 }
 
 // The slide-in as the window shows it: each distinct picture of the page strip, when it
@@ -134,7 +138,8 @@ TSlide WatchSlide(TProgram& p, const TSurface& background) {
   // right of its left edge in every frame.
   if (leftmost.empty()) return slide;
   const int ink = leftmost.back() - 10;
-  for (size_t i = 0; i < leftmost.size(); ++i) slide.Frames.push_back({times[i], 630 - (leftmost[i] - ink)});
+  for (size_t i = 0; i < leftmost.size(); ++i)
+    slide.Frames.push_back({times[i], 630 - (leftmost[i] - ink)});
   return slide;
 }
 
@@ -159,7 +164,8 @@ TEST_F(HelpRender, TheSlideInHas47FramesOfAtLeast26msSlowingDown) {
     c = slide.Frames[i].Columns;
   }
   EXPECT_EQ(c, 620);
-  EXPECT_TRUE(SamePicture(slide.Last, Strip(P.BackBuffer(), 0, 70))) << "the last frame is the page";
+  EXPECT_TRUE(SamePicture(slide.Last, Strip(P.BackBuffer(), 0, 70)))
+      << "the last frame is the page";
   EXPECT_TRUE(slide.BusyThroughout);
   EXPECT_FALSE(Game.Busy);
   EXPECT_TRUE(Game.HelpShowing);

@@ -53,7 +53,8 @@ TEST_F(HelpScroll, LinesThatFitFromAStartLine) {
   const struct {
     uint16_t Start, Fit;
   } cases[] = {{1, 16}, {17, 18}, {35, 20}, {55, 13}, {59, 13}, {60, 12}, {71, 1}, {72, 0}};
-  for (const auto& c : cases) EXPECT_EQ(HelpLinesThatFit(c.Start), c.Fit) << "from line " << c.Start;
+  for (const auto& c : cases)
+    EXPECT_EQ(HelpLinesThatFit(c.Start), c.Fit) << "from line " << c.Start;
 }
 
 TEST_F(HelpScroll, EachCommandMovesTheTopLine) {
@@ -62,13 +63,24 @@ TEST_F(HelpScroll, EachCommandMovesTheTopLine) {
     THelpCommand Command;
     uint16_t To;
   } cases[] = {
-      {1, hcPageDown, 17}, {17, hcPageDown, 35}, {35, hcPageDown, 55},
+      {1, hcPageDown, 17},
+      {17, hcPageDown, 35},
+      {35, hcPageDown, 55},
       // Page down stops where line down stops: the first line from which the rest fits.
-      {55, hcPageDown, 59}, {59, hcPageDown, 59},
+      {55, hcPageDown, 59},
+      {59, hcPageDown, 59},
       // Page up goes back by what fits forward from the current top line.
-      {35, hcPageUp, 15}, {17, hcPageUp, 1}, {59, hcPageUp, 46}, {10, hcPageUp, 1}, {1, hcPageUp, 1},
-      {1, hcLineDown, 2}, {58, hcLineDown, 59}, {59, hcLineDown, 59},
-      {1, hcLineUp, 1}, {2, hcLineUp, 1}, {59, hcLineUp, 58},
+      {35, hcPageUp, 15},
+      {17, hcPageUp, 1},
+      {59, hcPageUp, 46},
+      {10, hcPageUp, 1},
+      {1, hcPageUp, 1},
+      {1, hcLineDown, 2},
+      {58, hcLineDown, 59},
+      {59, hcLineDown, 59},
+      {1, hcLineUp, 1},
+      {2, hcLineUp, 1},
+      {59, hcLineUp, 58},
       {35, hcShow, 35},
   };
   for (const auto& c : cases) {
@@ -97,8 +109,8 @@ TEST_F(HelpScroll, LinesStandOnTheirBaselines) {
     uint16_t Top;
     int Line, Baseline;
   } cases[] = {
-      {1, 1, 30},     // the title, 30 high
-      {1, 17, 370},   // the last line of the first page
+      {1, 1, 30},    // the title, 30 high
+      {1, 17, 370},  // the last line of the first page
       {59, 59, 30},
       {59, 72, 368},  // from the last top line the closing line is on the page
   };
@@ -126,7 +138,9 @@ TEST_F(HelpScroll, PagesAtTheUsualPlacesDifferAndReachTheWindow) {
     EXPECT_TRUE(SamePicture(shown, Strip(P.BackBuffer(), 0, 70)));
     for (const TSurface& other : seen) EXPECT_FALSE(SamePicture(shown, other)) << "line " << top;
     seen.push_back(shown);
-    if (dir) TProgram::SavePng(P.FormSurface(), std::string(dir) + "/help_" + std::to_string(top) + ".png");
+    if (dir)
+      TProgram::SavePng(P.FormSurface(),
+                        std::string(dir) + "/help_" + std::to_string(top) + ".png");
   }
 }
 

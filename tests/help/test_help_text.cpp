@@ -28,7 +28,8 @@ std::vector<TSeg> Segments(const std::string& line) {
   THelpFont font;
   std::vector<TSeg> out;
   RunHelpMarkup(line, font, [&](std::string_view t, const THelpFont& f) {
-    out.push_back({std::string(t), f.CharHeight, f.CharWidth, f.Weight, f.Colour, f.Underline, f.Italic});
+    out.push_back(
+        {std::string(t), f.CharHeight, f.CharWidth, f.Weight, f.Colour, f.Underline, f.Italic});
   });
   return out;
 }
@@ -53,10 +54,12 @@ TEST(HelpMarkup, SegmentsAndTheStateTheyAreDrawnIn) {
       {",a,|,,H018,,|x|", {{",a,"}, {"x", 18}}},
       {"plain|", {{"plain"}}},
       // Underline and italic toggle; anything after their letter is ignored.
-      {"|U,|a|U,|b|Ufoo,I,|c|", {{"a", 12, 0, 100, 2, true}, {"b"}, {"c", 12, 0, 100, 2, true, true}}},
+      {"|U,|a|U,|b|Ufoo,I,|c|",
+       {{"a", 12, 0, 100, 2, true}, {"b"}, {"c", 12, 0, 100, 2, true, true}}},
       {"|w010,W600,|a|", {{"a", 12, 10, 600}}},
       // Arguments: short codes take what is there, longer ones the first digits.
-      {"|H15,|a|H0200,|b|W1,|c|C45,|d|", {{"a", 15}, {"b", 20}, {"c", 20, 0, 1}, {"d", 20, 0, 1, 4}}},
+      {"|H15,|a|H0200,|b|W1,|c|C45,|d|",
+       {{"a", 15}, {"b", 20}, {"c", 20, 0, 1}, {"d", 20, 0, 1, 4}}},
       // Not a number, an empty argument, a colour outside 1..6, unknown or lower-case
       // letters, empty codes: each code is ignored on its own.
       {"|Hx5,H1x,H,Wabc,w9z,C,Cx,C0,C7,C9,h030,X12,,|a|", {{"a"}}},
@@ -72,7 +75,8 @@ TEST(HelpMarkup, TheStateIsCarriedFromLineToLine) {
   RunHelpMarkup("|H030,W600,C4,U,|a|", font, nullptr);
   std::vector<TSeg> next;
   RunHelpMarkup("b|", font, [&](std::string_view t, const THelpFont& f) {
-    next.push_back({std::string(t), f.CharHeight, f.CharWidth, f.Weight, f.Colour, f.Underline, f.Italic});
+    next.push_back(
+        {std::string(t), f.CharHeight, f.CharWidth, f.Weight, f.Colour, f.Underline, f.Italic});
   });
   EXPECT_EQ(next, (std::vector<TSeg>{{"b", 30, 0, 600, 4, true}}));
 }
@@ -84,7 +88,9 @@ TEST(HelpMarkup, LineHeightIsTheLargestHCodeOfAnySection) {
   } cases[] = {
       {"|H020,W800|", 20},
       {"|H015,C2,W800,| ", 15},
-      {"|H015,C2,W800,|Schön, daß Du Dich für |C4,U,H020,|mr. Wuzzel|C2,U,H015,| entschieden hast !|", 20},
+      {"|H015,C2,W800,|Schön, daß Du Dich für |C4,U,H020,|mr. Wuzzel|C2,U,H015,| entschieden hast "
+       "!|",
+       20},
       {"|H015,|a|H030,|b|", 30},  // first code of a later section, right after a text
       {"|H015,|a|H030|", 15},     // no comma: not applied
       {"|H040,H010,|", 40},
@@ -162,7 +168,8 @@ TEST(HelpLoading, TheBuiltInText) {
   ResetProgramState();
   LoadHelpText();
   ASSERT_EQ(HelpLineCount, 72);
-  EXPECT_TRUE(HelpLines[72].Text.View().starts_with("|H020,W800,C5,|")) << HelpLines[72].Text.View();
+  EXPECT_TRUE(HelpLines[72].Text.View().starts_with("|H020,W800,C5,|"))
+      << HelpLines[72].Text.View();
   EXPECT_EQ(HelpLines[73].Text.View(), "");  // the terminator is not stored
   // Line heights: everything not listed is 15.
   std::map<int, int> heights = {{1, 30}, {3, 50}, {66, 50}, {61, 25}, {62, 25}};

@@ -34,7 +34,8 @@ constexpr uid_t kStranger = 4300, kPlayer = 4242;
 
 std::vector<TRow> OwnRows() {
   std::vector<TRow> rows;
-  for (uint32_t i = 0; i < 10; ++i) rows.push_back({"Geheim" + std::to_string(i), 7000 - 10 * i, 4});
+  for (uint32_t i = 0; i < 10; ++i)
+    rows.push_back({"Geheim" + std::to_string(i), 7000 - 10 * i, 4});
   return rows;
 }
 
@@ -43,7 +44,9 @@ mode_t KindAt(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
-bool CanBecomeOthers() { return ::geteuid() == 0 && AsUser(kStranger, kStranger, [] { return 0; }) == 0; }
+bool CanBecomeOthers() {
+  return ::geteuid() == 0 && AsUser(kStranger, kStranger, [] { return 0; }) == 0;
+}
 
 // A symbolic link made by another user.
 bool LinkAs(uid_t uid, const char* target, const char* link) {
@@ -82,7 +85,10 @@ TEST_F(HighScoreGuards, ALinkInAStickyWorldWritableFolderIsFollowedOnlyWhenItMay
       {"the player's own link", [] { return ::symlink("private/secret", kFile) == 0; }, true,
        "private/secret"},
       {"a link of the folder's owner",
-       [] { return ::chown(".", kStranger, kStranger) == 0 && LinkAs(kStranger, "private/secret", kFile); },
+       [] {
+         return ::chown(".", kStranger, kStranger) == 0 &&
+                LinkAs(kStranger, "private/secret", kFile);
+       },
        true, "private/secret"},
   };
   for (const auto& c : cases) {
@@ -133,20 +139,24 @@ TEST_F(HighScoreGuards, AFileSwappedForALinkBeforeTheSaveIsCaught) {
   o.BeforeStart = [&] {
     MakeSecret();
     made = ::chmod(".", 01777) == 0 && AsUser(kStranger, kStranger, [] {
-             WriteBytes(EncodeFile(DefaultRows()));
-             return ::chmod(kFile, 0666) == 0 ? 0 : 1;
-           }) == 0;
+                                         WriteBytes(EncodeFile(DefaultRows()));
+                                         return ::chmod(kFile, 0666) == 0 ? 0 : 1;
+                                       }) == 0;
   };
   TProgram p(o);
   ASSERT_TRUE(made);
   EXPECT_TRUE(p.Backend().Errors.empty()) << Joined(p.Backend().Errors);
-  ASSERT_EQ(AsUser(kStranger, kStranger, [] {
-              return ::symlink("private/secret", "swap") == 0 && ::rename("swap", kFile) == 0 ? 0 : 1;
-            }),
+  ASSERT_EQ(AsUser(kStranger, kStranger,
+                   [] {
+                     return ::symlink("private/secret", "swap") == 0 && ::rename("swap", kFile) == 0
+                                ? 0
+                                : 1;
+                   }),
             0);
   EnterName(p, 9999, "Max");
   ASSERT_EQ(p.Backend().Errors.size(), 1u) << Joined(p.Backend().Errors);
-  EXPECT_TRUE(Mentions(p.Backend().Errors[0], "symbolic link of another user")) << p.Backend().Errors[0];
+  EXPECT_TRUE(Mentions(p.Backend().Errors[0], "symbolic link of another user"))
+      << p.Backend().Errors[0];
   EXPECT_EQ(ReadBytes("private/secret"), kSecretBytes);
   EXPECT_EQ(KindAt(kFile), mode_t(S_IFLNK));
   EXPECT_EQ(HighScores[1].Name.View(), "Max");

@@ -29,7 +29,8 @@ using namespace highscore_test;
 namespace {
 std::vector<TRow> OwnRows() {
   std::vector<TRow> rows;
-  for (uint32_t i = 0; i < 10; ++i) rows.push_back({"Spieler" + std::to_string(i), 5000 - 10 * i, 3});
+  for (uint32_t i = 0; i < 10; ++i)
+    rows.push_back({"Spieler" + std::to_string(i), 5000 - 10 * i, 3});
   return rows;
 }
 
@@ -141,7 +142,8 @@ TEST_F(HighScorePlaces, ASaveGoesThroughASymbolicLinkToItsTarget) {
     ASSERT_EQ(saved.size(), 200u);
     EXPECT_EQ(ScoreAt(saved, 1), 9999u);
     // Nothing beside the link or the target but what was there.
-    for (const std::string& f : FolderFiles()) EXPECT_TRUE(f == kFile || f == "synced" || f == "hop") << f;
+    for (const std::string& f : FolderFiles())
+      EXPECT_TRUE(f == kFile || f == "synced" || f == "hop") << f;
   }
 }
 
@@ -178,7 +180,8 @@ TEST_F(HighScorePlaces, ASaveKeepsTheFilesOwnerGroupAndMode) {
 // overwritten, and the very same file is not copied twice.
 TEST_F(HighScorePlaces, ADamagedFileIsReportedOnceAndKeptBeforeTheFirstSave) {
   std::string passwd;
-  while (passwd.size() < 400) passwd += "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/sh\n";
+  while (passwd.size() < 400)
+    passwd += "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/bin/sh\n";
   std::string badMode = EncodeFile(OwnRows());
   badMode[5 * 20 + 16] = 7;
   std::string longName = EncodeFile(OwnRows());

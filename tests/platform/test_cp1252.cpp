@@ -16,9 +16,9 @@ TEST(Cp1252, UnicodeBothWays) {
   EXPECT_EQ(Cp1252FromUnicode(U'\u00FC'), 0xFC);
   EXPECT_EQ(Cp1252FromUnicode(U'\u4E00'), -1);
   std::string out;
-  EXPECT_TRUE(Cp1252FromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", out));
-  EXPECT_EQ(out, "Gr\xFC\xDF" "e \x80");
-  EXPECT_EQ(Utf8FromCp1252(out), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_TRUE(Cp1252FromUtf8("M\xC3\xBChle \xE2\x82\xAC", out));
+  EXPECT_EQ(out, "M\xFChle \x80");
+  EXPECT_EQ(Utf8FromCp1252(out), "M\xC3\xBChle \xE2\x82\xAC");
 }
 
 // A message is shown as UTF-8: one that is UTF-8 already stays as it is, anything else is
@@ -32,11 +32,11 @@ TEST(Cp1252, MessagesBecomeUtf8) {
   const TCase cases[] = {
       {"", true, ""},
       {"plain", true, "plain"},
-      {"Gr\xC3\xBC\xC3\x9F" "e", true, "Gr\xC3\xBC\xC3\x9F" "e"},       // two-byte characters
+      {"M\xC3\xBChle", true, "M\xC3\xBChle"},  // a two-byte character
       {"\xE2\x82\xAC \xF0\x9F\x99\x82", true, "\xE2\x82\xAC \xF0\x9F\x99\x82"},  // three and four
-      {"Gr\xFC\xDF" "e", false, "Gr\xC3\xBC\xC3\x9F" "e"},             // 1252 text
-      {"end \xC3", false, "end \xC3\x83"},                               // a character cut off
-      {"\xE2\x82" "A", false, "\xC3\xA2\xE2\x80\x9A" "A"},               // a bad continuation
+      {"M\xFChle", false, "M\xC3\xBChle"},                                       // 1252 text
+      {"end \xC3", false, "end \xC3\x83"},            // a character cut off
+      {"\xE2\x82-", false, "\xC3\xA2\xE2\x80\x9A-"},  // a bad continuation
       {"\xF8\x88\x80\x80\x80", false, "\xC3\xB8\xCB\x86\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
   };
   for (const TCase& c : cases) {

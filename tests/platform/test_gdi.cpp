@@ -71,16 +71,17 @@ TRect HalfInkBox(const TSurface& s) {
 long Ink(const TSurface& s, uint32_t background) {
   long sum = 0;
   for (uint32_t p : s.Pixels)
-    for (int sh = 0; sh <= 16; sh += 8) sum += std::abs(int((p >> sh) & 0xFF) - int((background >> sh) & 0xFF));
+    for (int sh = 0; sh <= 16; sh += 8)
+      sum += std::abs(int((p >> sh) & 0xFF) - int((background >> sh) & 0xFF));
   return sum;
 }
 
 // A font for one test; deleted when it goes out of scope.
 struct TTestFont {
   HFONT Font;
-  explicit TTestFont(int height, int width = 0, int weight = FW_NORMAL, const char* face = "DejaVu Sans",
-                     bool italic = false, bool underline = false, bool strikeout = false,
-                     uint32_t family = FF_DONTCARE)
+  explicit TTestFont(int height, int width = 0, int weight = FW_NORMAL,
+                     const char* face = "DejaVu Sans", bool italic = false, bool underline = false,
+                     bool strikeout = false, uint32_t family = FF_DONTCARE)
       : Font(CreateFontA(height, width, 0, 0, weight, italic, underline, strikeout, DEFAULT_CHARSET,
                          OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, family, face)) {}
   ~TTestFont() { DeleteObject(Font); }
@@ -131,7 +132,9 @@ TFontTables ReadTables(const std::string& file) {
   FT_Done_FreeType(lib);
   return t;
 }
-int Scaled(int units, int ppem, int upem) { return int((long(units) * ppem * 2 + upem) / (2L * upem)); }
+int Scaled(int units, int ppem, int upem) {
+  return int((long(units) * ppem * 2 + upem) / (2L * upem));
+}
 
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
@@ -169,7 +172,8 @@ TEST(Surface, ResizeKeepsTheOverlapAndBlackensTheRest) {
   s.Resize(6, 2);
   ASSERT_EQ(s.Pixels.size(), 12u);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(s.Pixel(x, y), x < 4 ? old.Pixel(x, y) : 0u) << x << "," << y;
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(s.Pixel(x, y), x < 4 ? old.Pixel(x, y) : 0u) << x << "," << y;
   EXPECT_TRUE(SameRect(s.Dirty, {0, 0, 6, 2}));
   s.SetSize(3, 3);
   EXPECT_TRUE(std::all_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return p == 0; }));
@@ -209,12 +213,13 @@ TEST(BitBlt, RasterOperationsOnPixelValues) {
       {SRCPAINT, 0x123456, 0x000000, 0x123456},  // black in the source leaves the target
       {SRCPAINT, 0x808080, 0x7F7F7F, 0xFFFFFF},
       {SRCAND, 0xFF00FF, 0x0F0F0F, 0x0F000F},
-      {SRCAND, 0x123456, 0xFFFFFF, 0x123456},    // white in the source leaves the target
+      {SRCAND, 0x123456, 0xFFFFFF, 0x123456},  // white in the source leaves the target
       {SRCAND, 0xABCDEF, 0x000000, 0x000000},
       {BLACKNESS, 0xABCDEF, 0x123456, 0x000000},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "op " << c.Op << " dst " << c.Dst << " src " << c.Src);
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << "op " << c.Op << " dst " << c.Dst << " src " << c.Src);
     TSurface dst = Filled(5, 4, c.Dst), src = Filled(3, 2, c.Src);
     TCanvas d(&dst), s(&src);
     BitBlt(&d, 1, 1, 3, 2, &s, 0, 0, c.Op);
@@ -291,7 +296,8 @@ TEST(BitBlt, OverlappingCopyWithinOneSurface) {
   const int shifts[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {2, 3}, {-3, -2}, {3, -1}};
   for (TRasterOp op : {SRCCOPY, SRCPAINT, SRCAND}) {
     for (auto& sh : shifts) {
-      SCOPED_TRACE(testing::Message() << "shift " << sh[0] << "," << sh[1] << " op " << std::hex << op);
+      SCOPED_TRACE(testing::Message()
+                   << "shift " << sh[0] << "," << sh[1] << " op " << std::hex << op);
       TSurface s = Numbered(12, 10, 0x230000);
       TSurface expected = s;
       const TSurface snapshot = s;
@@ -321,21 +327,20 @@ TEST(StretchBlt, ShrinkAndsTheDroppedPixelsIntoTheKeptOnes) {
     std::vector<std::set<int>> Sources;  // per destination pixel
   };
   const TCase cases[] = {
-      {4, 2, {{0, 1}, {2, 3}}},
-      {5, 3, {{0, 1}, {2}, {3, 4}}},
-      {7, 3, {{0, 1}, {2, 3, 4}, {5, 6}}},
-      {3, 3, {{0}, {1}, {2}}},
-      {6, 1, {{0, 1, 2, 3, 4, 5}}},
+      {4, 2, {{0, 1}, {2, 3}}}, {5, 3, {{0, 1}, {2}, {3, 4}}}, {7, 3, {{0, 1}, {2, 3, 4}, {5, 6}}},
+      {3, 3, {{0}, {1}, {2}}},  {6, 1, {{0, 1, 2, 3, 4, 5}}},
   };
   for (const TCase& c : cases) {
     for (bool vertical : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To << (vertical ? " rows" : " columns"));
+      SCOPED_TRACE(testing::Message()
+                   << c.From << " -> " << c.To << (vertical ? " rows" : " columns"));
       TSurface src(vertical ? 1 : c.From, vertical ? c.From : 1);
       for (int i = 0; i < c.From; ++i) src.Pixels[size_t(i)] = 0xFFFFFF & ~(1u << i);
       TSurface dst = Filled(vertical ? 1 : c.To, vertical ? c.To : 1, 0x000000);
       TCanvas d(&dst), s(&src);
       StretchBlt(&d, 0, 0, dst.Width, dst.Height, &s, 0, 0, src.Width, src.Height, SRCCOPY);
-      for (int k = 0; k < c.To; ++k) EXPECT_EQ(SourcesOf(dst.Pixels[size_t(k)]), c.Sources[size_t(k)]) << k;
+      for (int k = 0; k < c.To; ++k)
+        EXPECT_EQ(SourcesOf(dst.Pixels[size_t(k)]), c.Sources[size_t(k)]) << k;
     }
   }
 }
@@ -350,7 +355,8 @@ TEST(StretchBlt, Shrink300x100To4x12) {
     while (k < n && v >= ends[k]) ++k;
     return k;
   };
-  const int dots[][2] = {{0, 0}, {299, 99}, {74, 7}, {75, 8}, {149, 16}, {150, 17}, {224, 58}, {225, 91}, {120, 92}};
+  const int dots[][2] = {{0, 0},    {299, 99}, {74, 7},   {75, 8},  {149, 16},
+                         {150, 17}, {224, 58}, {225, 91}, {120, 92}};
   for (auto& dot : dots) {
     SCOPED_TRACE(testing::Message() << "dot at " << dot[0] << "," << dot[1]);
     TSurface src = Filled(300, 100, 0xFFFFFF);
@@ -382,13 +388,15 @@ TEST(StretchBlt, EnlargeRepeatsPixels) {
   };
   for (const TCase& cx : cases)
     for (const TCase& cy : cases) {
-      SCOPED_TRACE(testing::Message() << cx.From << "x" << cy.From << " -> " << cx.To << "x" << cy.To);
+      SCOPED_TRACE(testing::Message()
+                   << cx.From << "x" << cy.From << " -> " << cx.To << "x" << cy.To);
       TSurface src = Numbered(cx.From, cy.From, 0x300000), dst = Filled(cx.To, cy.To, 0);
       TCanvas d(&dst), s(&src);
       StretchBlt(&d, 0, 0, cx.To, cy.To, &s, 0, 0, cx.From, cy.From, SRCCOPY);
       for (int y = 0; y < cy.To; ++y)
         for (int x = 0; x < cx.To; ++x)
-          EXPECT_EQ(dst.Pixel(x, y), src.Pixel(cx.Source[size_t(x)], cy.Source[size_t(y)])) << x << "," << y;
+          EXPECT_EQ(dst.Pixel(x, y), src.Pixel(cx.Source[size_t(x)], cy.Source[size_t(y)]))
+              << x << "," << y;
     }
 }
 
@@ -451,7 +459,10 @@ TEST(PenLines, CoverTheStartAndNotTheEnd) {
       {5, 6, 9, 6, {{5, 6}, {6, 6}}},                  // cut at the right edge
       {1, -5, 1, 2, {{1, 0}, {1, 1}}},                 // cut at the top edge
       {-3, -3, 2, 2, {{0, 0}, {1, 1}}},                // diagonal from outside
-      {-2000000000, -2000000000, 2000000000, 2000000000,  // from far away, across
+      {-2000000000,
+       -2000000000,
+       2000000000,
+       2000000000,  // from far away, across
        {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}},
   };
   for (const TCase& c : cases) {
@@ -487,16 +498,8 @@ TEST(PenLines, ConsecutiveLinesDrawAClosedFrame) {
   LineTo(&dc, 2, 2);
   LineTo(&dc, 2, h - 2);
   const char* expected[h] = {
-      "............",
-      "............",
-      "..WWWWWWWWW.",
-      "..W.......G.",
-      "..W.......G.",
-      "..W.......G.",
-      "..W.......G.",
-      "..W.......G.",
-      ".GGGGGGGGGG.",
-      "............",
+      "............", "............", "..WWWWWWWWW.", "..W.......G.", "..W.......G.",
+      "..W.......G.", "..W.......G.", "..W.......G.", ".GGGGGGGGGG.", "............",
   };
   for (int y = 0; y < h; ++y) {
     std::string row;
@@ -525,7 +528,8 @@ TEST(Fonts, FaceNamesMatchAsExpected) {
       {"DEFAULT", FF_SCRIPT, FW_NORMAL, "Comic Neue", false},
       {"DEFAULT", FF_DONTCARE, FW_NORMAL, "DejaVu Sans", false},
       {"VERDANA", FF_DONTCARE, FW_NORMAL, "DejaVu Sans", false},
-      {"VERDANA", FF_SCRIPT, FW_NORMAL, "DejaVu Sans", false},   // a configured substitute is a match
+      {"VERDANA", FF_SCRIPT, FW_NORMAL, "DejaVu Sans",
+       false},  // a configured substitute is a match
       // The old screen face gets the installed face closest to its widths.
       {"MS Sans Serif", FF_SCRIPT, FW_NORMAL, "Liberation Sans", false},
       {"MS Sans Serif", 4, FW_EXTRABOLD, "Liberation Sans", true},  // the round-end banner
@@ -533,7 +537,8 @@ TEST(Fonts, FaceNamesMatchAsExpected) {
       {"", FF_SCRIPT, FW_NORMAL, "Comic Neue", false},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.Face << "\" family " << c.Family << " weight " << c.Weight);
+    SCOPED_TRACE(testing::Message()
+                 << '"' << c.Face << "\" family " << c.Family << " weight " << c.Weight);
     TTestFont f(-16, 0, c.Weight, c.Face, false, false, false, c.Family);
     TFontEntry& e = f.Entry();
     EXPECT_EQ(e.Family, c.WantFamily);
@@ -569,7 +574,8 @@ TEST(Text, ExtentIsTheSumOfAdvancesAndTheCellHeight) {
     TSize size;
     ASSERT_TRUE(GetTextExtentPoint32A(&c, text.data(), int(text.size()), &size));
     TFontTables t = ReadTables(f.Entry().File);
-    EXPECT_EQ(size.cy, Scaled(t.WinAscent, ppem, t.UnitsPerEm) + Scaled(t.WinDescent, ppem, t.UnitsPerEm));
+    EXPECT_EQ(size.cy,
+              Scaled(t.WinAscent, ppem, t.UnitsPerEm) + Scaled(t.WinDescent, ppem, t.UnitsPerEm));
     ASSERT_TRUE(GetTextExtentPoint32A(&c, text.data(), 0, &size));
     EXPECT_EQ(size.cx, 0);
   }
@@ -590,7 +596,8 @@ TEST(Text, AlignmentMovesTheTextByItsExtent) {
   const std::string text = "Highscore";
   const int cx = ExtentWidth(f.Font, text);
   TFontTables t = ReadTables(f.Entry().File);
-  const int ascent = Scaled(t.WinAscent, 18, t.UnitsPerEm), descent = Scaled(t.WinDescent, 18, t.UnitsPerEm);
+  const int ascent = Scaled(t.WinAscent, 18, t.UnitsPerEm),
+            descent = Scaled(t.WinDescent, 18, t.UnitsPerEm);
   const int x = 200, y = 50;
   TSurface ref = Render(f.Font, text, x, y, TA_LEFT | TA_TOP);
   struct TCase {
@@ -613,7 +620,8 @@ TEST(Text, AlignmentMovesTheTextByItsExtent) {
     for (int yy = 0; yy < ref.Height; ++yy)
       for (int xx = 0; xx < ref.Width; ++xx) {
         int u = xx - c.Dx, v = yy - c.Dy;
-        moved.Row(yy)[xx] = u >= 0 && v >= 0 && u < ref.Width && v < ref.Height ? ref.Pixel(u, v) : 0;
+        moved.Row(yy)[xx] =
+            u >= 0 && v >= 0 && u < ref.Width && v < ref.Height ? ref.Pixel(u, v) : 0;
       }
     EXPECT_EQ(s.Pixels, moved.Pixels);
   }
@@ -755,7 +763,8 @@ TEST(Text, ClipsAtTheSurfaceEdges) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
     TSurface part = Render(f.Font, text, c.X, c.Y, TA_LEFT, 30, 20);
     for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 30; ++x) EXPECT_EQ(part.Pixel(x, y), whole.Pixel(x - c.X + 40, y - c.Y + 40)) << x << "," << y;
+      for (int x = 0; x < 30; ++x)
+        EXPECT_EQ(part.Pixel(x, y), whole.Pixel(x - c.X + 40, y - c.Y + 40)) << x << "," << y;
   }
 }
 
@@ -784,8 +793,9 @@ TEST(Fonts, TenThousandFontsLeakNothing) {
     TSurface s(200, 40);
     TCanvas c(&s);
     for (int i = 0; i < n; ++i) {
-      HFONT f = CreateFontA(-(10 + i % 7), i % 3 * 6, 0, 0, 100 + 100 * (i % 9), i % 2, i % 5 == 0, 0,
-                            DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, FF_SCRIPT, "DEFAULT");
+      HFONT f = CreateFontA(-(10 + i % 7), i % 3 * 6, 0, 0, 100 + 100 * (i % 9), i % 2, i % 5 == 0,
+                            0, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY,
+                            FF_SCRIPT, "DEFAULT");
       HFONT old = SelectObject(&c, f);
       TextOutA(&c, 2, 2, "Pillen und Geister");
       SelectObject(&c, old);
@@ -832,12 +842,14 @@ TEST_F(FontFiles, SyntheticBoldAndItalic) {
   ASSERT_FALSE(file.empty());
   UseFontFilesForTests({file});
   const std::string text = "Wuzzel";
-  TTestFont normal(-20), heavy(-20, 0, FW_EXTRABOLD), italic(-20, 0, FW_NORMAL, "DejaVu Sans", true);
+  TTestFont normal(-20), heavy(-20, 0, FW_EXTRABOLD),
+      italic(-20, 0, FW_NORMAL, "DejaVu Sans", true);
   EXPECT_FALSE(normal.Entry().SyntheticBold);
   EXPECT_TRUE(heavy.Entry().SyntheticBold);
   EXPECT_TRUE(italic.Entry().SyntheticItalic);
   EXPECT_EQ(ExtentWidth(heavy.Font, text), ExtentWidth(normal.Font, text) + int(text.size()));
-  EXPECT_GT(Ink(Render(heavy.Font, text, 5, 5), 0), Ink(Render(normal.Font, text, 5, 5), 0) * 5 / 4);
+  EXPECT_GT(Ink(Render(heavy.Font, text, 5, 5), 0),
+            Ink(Render(normal.Font, text, 5, 5), 0) * 5 / 4);
   // Leaning: the top half of an "l" sits further right than its bottom half.
   TSurface l = Render(italic.Font, "l", 10, 10);
   TRect box = InkBox(l, 0);
@@ -873,7 +885,8 @@ TEST_F(FontFiles, WithoutFontsTextDrawsNothingAndSaysSoOnce) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(size.cx, 0);
   EXPECT_EQ(size.cy, 22);
-  EXPECT_TRUE(std::all_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return p == 0x123456; }));
+  EXPECT_TRUE(
+      std::all_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return p == 0x123456; }));
   EXPECT_TRUE(s.Dirty.Empty());
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("fonts-dejavu-core"), std::string::npos) << err;
@@ -896,37 +909,53 @@ TEST(Text, GameTextsStayInTheirBoxes) {
     const char* Text;
   };
   const TLine lines[] = {
-      {250, 13, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255), "neues Spiel"},
-      {250, 41, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255), "weiterspielen"},
-      {250, 69, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255), "Highscore"},
-      {250, 97, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255), "Anleitung"},
-      {330, 13, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 255, 255), "Einstellungen"},
-      {330, 41, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 255, 255), "Ger\xe4usche AN/AUS"},
-      {40, 150, 38, 0, 800, false, false, 4, "MS Sans Serif", TA_LEFT, RGB(128, 128, 128), ">>> Super <<<"},
-      {47, 143, 45, 0, 800, false, false, 4, "MS Sans Serif", TA_LEFT, RGB(255, 255, 255), ">>> Super <<<"},
+      {250, 13, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255),
+       "neues Spiel"},
+      {250, 41, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255),
+       "weiterspielen"},
+      {250, 69, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255),
+       "Highscore"},
+      {250, 97, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_RIGHT, RGB(255, 255, 255),
+       "Anleitung"},
+      {330, 13, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 255, 255),
+       "Einstellungen"},
+      {330, 41, 16, 0, 800, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 255, 255),
+       "Ger\xe4usche AN/AUS"},
+      {40, 150, 38, 0, 800, false, false, 4, "MS Sans Serif", TA_LEFT, RGB(128, 128, 128),
+       ">>> Super <<<"},
+      {47, 143, 45, 0, 800, false, false, 4, "MS Sans Serif", TA_LEFT, RGB(255, 255, 255),
+       ">>> Super <<<"},
       {10, 235, 15, 0, 100, false, false, FF_SCRIPT, "DEFAULT", TA_BASELINE, RGB(255, 255, 255),
        "Ziel des Spiels ist es, alle Pillen zu fressen (\x80 \x84\x93 \x96 \x85)."},
       {10, 262, 20, 0, 400, false, false, FF_SCRIPT, "DEFAULT", TA_BASELINE, RGB(0, 128, 128),
        "Steuerung mit den Pfeiltasten, F12 versteckt"},
-      {10, 298, 30, 0, 700, false, true, FF_SCRIPT, "DEFAULT", TA_BASELINE, RGB(128, 128, 0), "Gro\xdf und fett"},
-      {25, 310, 30, 20, 100, true, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 255, 0), "Highscore - DIE TOP 10"},
+      {10, 298, 30, 0, 700, false, true, FF_SCRIPT, "DEFAULT", TA_BASELINE, RGB(128, 128, 0),
+       "Gro\xdf und fett"},
+      {25, 310, 30, 20, 100, true, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 255, 0),
+       "Highscore - DIE TOP 10"},
       {30, 350, 17, 12, 300, false, true, FF_DONTCARE, "VERDANA", TA_LEFT, RGB(255, 255, 255),
        "    Name                    Punkte               Modus    "},
-      {57, 380, 22, 12, 900, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(0, 255, 0), "J\xfcrgen"},
-      {320, 380, 22, 12, 900, false, false, FF_SCRIPT, "DEFAULT", TA_CENTER, RGB(0, 255, 255), "12345"},
-      {480, 380, 22, 12, 900, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 0, 255), "extrem"},
+      {57, 380, 22, 12, 900, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(0, 255, 0),
+       "J\xfcrgen"},
+      {320, 380, 22, 12, 900, false, false, FF_SCRIPT, "DEFAULT", TA_CENTER, RGB(0, 255, 255),
+       "12345"},
+      {480, 380, 22, 12, 900, false, false, FF_SCRIPT, "DEFAULT", TA_LEFT, RGB(255, 0, 255),
+       "extrem"},
   };
   for (const TLine& l : lines) {
     SCOPED_TRACE(l.Text);
-    HFONT f = CreateFontA(-l.Height, l.Width, 0, 0, l.Weight, l.Italic, l.Underline, 0, DEFAULT_CHARSET,
-                          OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, l.Family, l.Face);
+    HFONT f =
+        CreateFontA(-l.Height, l.Width, 0, 0, l.Weight, l.Italic, l.Underline, 0, DEFAULT_CHARSET,
+                    OUT_TT_PRECIS, CLIP_LH_ANGLES, PROOF_QUALITY, l.Family, l.Face);
     HFONT old = SelectObject(&c, f);
     SetTextAlign(&c, l.Align);
     SetTextColor(&c, l.Colour);
     TSize size;
     GetTextExtentPoint32A(&c, l.Text, int(std::string(l.Text).size()), &size);
     TFontEntry& e = FontEntryOf(f);
-    int left = (l.Align & 6) == TA_RIGHT ? l.X - size.cx : (l.Align & 6) == TA_CENTER ? l.X - size.cx / 2 : l.X;
+    int left = (l.Align & 6) == TA_RIGHT    ? l.X - size.cx
+               : (l.Align & 6) == TA_CENTER ? l.X - size.cx / 2
+                                            : l.X;
     int top = (l.Align & 24) == TA_BASELINE ? l.Y - e.Glyphs->Ascent : l.Y;
     s.Clean();
     TextOutA(&c, l.X, l.Y, l.Text);

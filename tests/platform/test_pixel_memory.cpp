@@ -22,7 +22,8 @@ bool AnyPageMapped(const void* p, size_t bytes) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
   unsigned char in = 0;
   for (size_t o = 0; o < bytes; o += page)
-    if (mincore(const_cast<char*>(static_cast<const char*>(p)) + o, page, &in) == 0 || errno != ENOMEM)
+    if (mincore(const_cast<char*>(static_cast<const char*>(p)) + o, page, &in) == 0 ||
+        errno != ENOMEM)
       return true;
   return false;
 }
@@ -30,8 +31,14 @@ bool AnyPageMapped(const void* p, size_t bytes) {
 #endif
 
 TEST(PixelMemory, EverySizeIsUsableAndGivenBackWhole) {
-  const size_t sizes[] = {4,         4096,       (size_t(1) << 20) - 4, size_t(1) << 20,
-                          642 * 460 * 4, size_t(2) << 20, (size_t(2) << 20) + 4, size_t(5) << 20};
+  const size_t sizes[] = {4,
+                          4096,
+                          (size_t(1) << 20) - 4,
+                          size_t(1) << 20,
+                          642 * 460 * 4,
+                          size_t(2) << 20,
+                          (size_t(2) << 20) + 4,
+                          size_t(5) << 20};
   for (size_t n : sizes) {
     SCOPED_TRACE(n);
     auto* p = static_cast<uint8_t*>(AllocatePixelMemory(n));

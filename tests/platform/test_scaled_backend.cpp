@@ -22,7 +22,7 @@ TEST(DesktopScale, FromGdkScaleElseFromXftDpi) {
     std::string resources;
     int scale;
   } cases[] = {
-      {"2", "Xft.dpi:\t96\n", 2},   // GDK_SCALE wins
+      {"2", "Xft.dpi:\t96\n", 2},  // GDK_SCALE wins
       {"3", "", 3},
       {"9", "", 4},                 // no more than four
       {"0", "Xft.dpi:\t144\n", 2},  // not a scale: the dpi decides
@@ -39,8 +39,8 @@ TEST(DesktopScale, FromGdkScaleElseFromXftDpi) {
       {nullptr, "Xft.dpi:\t1000\n", 4},
       {nullptr, "Xft.dpi:\t0\n", 0},
       {nullptr, "Xft.dpi:\tlarge\n", 0},
-      {nullptr, "Xft.dpiX:\t200\n", 0},       // another resource
-      {nullptr, "*Xft.dpi:\t200\n", 0},       // not this one's name
+      {nullptr, "Xft.dpiX:\t200\n", 0},  // another resource
+      {nullptr, "*Xft.dpi:\t200\n", 0},  // not this one's name
   };
   for (const Case& c : cases)
     EXPECT_EQ(DesktopScaleFrom(c.gdk, c.resources), c.scale)
@@ -59,8 +59,8 @@ TEST(FittingScale, TheLargestUpToTheAskedOneThatFits) {
       {3, {0, 0, 1920, 1080}, 2},  // 1380 high
       {3, {0, 0, 2560, 1600}, 3},
       {4, {0, 0, 3840, 2160}, 4},
-      {4, {0, 0, 640, 480}, 1},    // smaller than one: still 1
-      {3, {}, 3},                  // the screen is not known
+      {4, {0, 0, 640, 480}, 1},  // smaller than one: still 1
+      {3, {}, 3},                // the screen is not known
   };
   for (const Case& c : cases)
     EXPECT_EQ(FittingScale(c.asked, 642, 460, c.screen), c.scale)
@@ -75,7 +75,7 @@ TEST(PlaceOnScreen, MovesAWindowThatStandsOutIntoTheScreen) {
     TPoint placed;
   } cases[] = {
       {{520, 304}, 1284, 920, {520, 160}},
-      {{780, 456}, 1926, 1380, {0, 0}},       // larger than the screen: its corner shows
+      {{780, 456}, 1926, 1380, {0, 0}},  // larger than the screen: its corner shows
       {{-30, -10}, 642, 460, {0, 0}},
       {{1500, 900}, 642, 460, {1278, 620}},
       {{100, 100}, 642, 460, {100, 100}},
@@ -130,7 +130,8 @@ TEST(ScalePixels, EveryPixelOfTheRectangleBecomesABlockAndNothingElseIsWritten) 
         int sx = x / n, sy = y / n;
         bool inside = x < 5 * n && sx >= r.X && sx < r.X + r.W && sy >= r.Y && sy < r.Y + r.H;
         uint32_t want = inside ? src.Pixel(sx, sy) : 0xDEADBEEF;
-        ASSERT_EQ(dst[size_t(y) * size_t(pitch) + size_t(x)], want) << "scale " << n << " at " << x << "," << y;
+        ASSERT_EQ(dst[size_t(y) * size_t(pitch) + size_t(x)], want)
+            << "scale " << n << " at " << x << "," << y;
       }
   }
 }
@@ -149,18 +150,38 @@ TEST(ChangedParts, OnlyWhatDiffersFromWhatIsShownInAFewBands) {
       {"nothing", {}, {0, 0, 100, 100}, {}},
       {"one pixel", {{40, 30, 1, 1}}, {0, 0, 100, 100}, {{40, 30, 1, 1}}},
       {"a block", {{10, 20, 5, 3}}, {0, 0, 100, 100}, {{10, 20, 5, 3}}},
-      {"eight unchanged rows between: one band as wide as both", {{10, 20, 2, 1}, {30, 29, 2, 1}}, {0, 0, 100, 100},
+      {"eight unchanged rows between: one band as wide as both",
+       {{10, 20, 2, 1}, {30, 29, 2, 1}},
+       {0, 0, 100, 100},
        {{10, 20, 22, 10}}},
-      {"nine unchanged rows between: two bands", {{10, 20, 2, 1}, {30, 30, 2, 1}}, {0, 0, 100, 100},
+      {"nine unchanged rows between: two bands",
+       {{10, 20, 2, 1}, {30, 30, 2, 1}},
+       {0, 0, 100, 100},
        {{10, 20, 2, 1}, {30, 30, 2, 1}}},
-      {"outside the rectangle: not looked at", {{10, 20, 2, 1}, {70, 70, 2, 2}}, {0, 0, 50, 50},
+      {"outside the rectangle: not looked at",
+       {{10, 20, 2, 1}, {70, 70, 2, 2}},
+       {0, 0, 50, 50},
        {{10, 20, 2, 1}}},
       {"ten far bands: eight parts, the last takes the rest",
-       {{0, 0, 1, 1}, {0, 10, 1, 1}, {0, 20, 1, 1}, {0, 30, 1, 1}, {0, 40, 1, 1}, {0, 50, 1, 1},
-        {0, 60, 1, 1}, {0, 70, 1, 1}, {5, 80, 1, 1}, {0, 90, 1, 1}},
+       {{0, 0, 1, 1},
+        {0, 10, 1, 1},
+        {0, 20, 1, 1},
+        {0, 30, 1, 1},
+        {0, 40, 1, 1},
+        {0, 50, 1, 1},
+        {0, 60, 1, 1},
+        {0, 70, 1, 1},
+        {5, 80, 1, 1},
+        {0, 90, 1, 1}},
        {0, 0, 100, 100},
-       {{0, 0, 1, 1}, {0, 10, 1, 1}, {0, 20, 1, 1}, {0, 30, 1, 1}, {0, 40, 1, 1}, {0, 50, 1, 1},
-        {0, 60, 1, 1}, {0, 70, 6, 21}}},
+       {{0, 0, 1, 1},
+        {0, 10, 1, 1},
+        {0, 20, 1, 1},
+        {0, 30, 1, 1},
+        {0, 40, 1, 1},
+        {0, 50, 1, 1},
+        {0, 60, 1, 1},
+        {0, 70, 6, 21}}},
   };
   for (const Case& c : cases) {
     TSurface form(100, 100), seen(100, 100);
@@ -180,7 +201,8 @@ TEST(ChangedParts, OnlyWhatDiffersFromWhatIsShownInAFewBands) {
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 100; ++x) {
         bool inside = x >= c.r.X && x < c.r.X + c.r.W && y >= c.r.Y && y < c.r.Y + c.r.H;
-        ASSERT_EQ(seen.Pixel(x, y), inside ? form.Pixel(x, y) : 0u) << c.what << " at " << x << "," << y;
+        ASSERT_EQ(seen.Pixel(x, y), inside ? form.Pixel(x, y) : 0u)
+            << c.what << " at " << x << "," << y;
       }
     parts.clear();
     ChangedParts(form, seen, c.r, parts);
@@ -215,9 +237,12 @@ TEST(ScaledBackend, MapsPlacesCursorAndMouseEventsThroughOneFixedOffset) {
 
   // The cursor on the window's top-left block is the program's (159, 40), on both of
   // the block's pixels; the next block is the next program pixel.
-  for (auto [sx, sy, px, py] : std::vector<std::array<int, 4>>{
-           {318, 80, 159, 40}, {319, 81, 159, 40}, {320, 80, 160, 40}, {317, 79, 158, 39},
-           {0, 0, 0, 0}, {1, 1, 0, 0}}) {
+  for (auto [sx, sy, px, py] : std::vector<std::array<int, 4>>{{318, 80, 159, 40},
+                                                               {319, 81, 159, 40},
+                                                               {320, 80, 160, 40},
+                                                               {317, 79, 158, 39},
+                                                               {0, 0, 0, 0},
+                                                               {1, 1, 0, 0}}) {
     b.SetCursorScreen(sx, sy);
     TPoint c = s.CursorPos();
     EXPECT_EQ(c.X, px) << sx << "," << sy;
@@ -524,7 +549,8 @@ TEST(ScaledBackend, FullscreenShowsTheFormCentredAtTheLargestScaleAndComesBack) 
   while (s.PollEvent(e)) {}
   TSurface form(642, 460);
   for (int y = 0; y < 460; ++y)
-    for (int x = 0; x < 642; ++x) form.Row(y)[x] = 0x010101u + uint32_t(x * 7919 + y * 104729) % 0xFEFEFEu;
+    for (int x = 0; x < 642; ++x)
+      form.Row(y)[x] = 0x010101u + uint32_t(x * 7919 + y * 104729) % 0xFEFEFEu;
   ASSERT_TRUE(s.SetFullscreen(true));
   EXPECT_TRUE(s.Fullscreen());
   EXPECT_EQ(s.Scale(), 2);
@@ -539,7 +565,8 @@ TEST(ScaledBackend, FullscreenShowsTheFormCentredAtTheLargestScaleAndComesBack) 
   const int mx = (1920 - 1284) / 2, my = (1080 - 920) / 2;  // 318, 80
   for (auto [x, y] : std::vector<std::array<int, 2>>{{0, 0}, {641, 459}, {100, 37}}) {
     for (int k = 0; k < 4; ++k)
-      EXPECT_EQ(shown.Pixel(mx + 2 * x + k % 2, my + 2 * y + k / 2), form.Pixel(x, y)) << x << "," << y;
+      EXPECT_EQ(shown.Pixel(mx + 2 * x + k % 2, my + 2 * y + k / 2), form.Pixel(x, y))
+          << x << "," << y;
   }
   EXPECT_EQ(shown.Pixel(mx - 1, my), 0u);
   EXPECT_EQ(shown.Pixel(mx, my - 1), 0u);

@@ -166,7 +166,8 @@ TEST_F(SdlGamepad, ADpadWalksTheHero) {
   RunHotspotCommand(4);  // "neues Spiel"
   auto runUntil = [](auto pred, uint32_t ms) {
     uint32_t start = GetTickCount();
-    while (!pred() && GetTickCount() - start < ms) Application.RunUntil(Application.Backend().Now() + 5);
+    while (!pred() && GetTickCount() - start < ms)
+      Application.RunUntil(Application.Backend().Now() + 5);
     return pred();
   };
   ASSERT_TRUE(runUntil([] { return Game.Running && !Game.Busy; }, 30'000));

@@ -105,13 +105,14 @@ class SdlPresent : public testing::TestWithParam<TPresentCase> {
       h = ws->h;
       Shown.resize(size_t(w) * size_t(h));
       for (int y = 0; y < h; ++y)
-        std::memcpy(Shown.data() + size_t(y) * size_t(w), static_cast<const uint8_t*>(ws->pixels) + y * ws->pitch,
-                    size_t(w) * 4);
+        std::memcpy(Shown.data() + size_t(y) * size_t(w),
+                    static_cast<const uint8_t*>(ws->pixels) + y * ws->pitch, size_t(w) * 4);
     }
     int n = 0;
     for (int y = 0; y < std::min(scale * form.Height, h); ++y)
       for (int x = 0; x < std::min(scale * form.Width, w); ++x)
-        if (Shown[size_t(y) * size_t(w) + size_t(x)] != form.Pixel(x / scale, y / scale) && n++ == 0)
+        if (Shown[size_t(y) * size_t(w) + size_t(x)] != form.Pixel(x / scale, y / scale) &&
+            n++ == 0)
           first = std::to_string(x) + "," + std::to_string(y);
     return n;
   }
@@ -145,7 +146,8 @@ TEST_P(SdlPresent, TheWindowAlwaysShowsTheForm) {
     if (kind < 50) {  // a board of tiles, a few of them changed
       what = "board";
       for (int i = 0; i < 26 * 16; ++i)
-        BitBlt(&f, 7 + 24 * (i % 26), 68 + 24 * (i / 26), 24, 24, &t, pick(40) == 0 ? 25 : 0, 0, SRCCOPY);
+        BitBlt(&f, 7 + 24 * (i % 26), 68 + 24 * (i / 26), 24, 24, &t, pick(40) == 0 ? 25 : 0, 0,
+               SRCCOPY);
     } else if (kind < 65) {  // a sprite
       what = "sprite";
       BitBlt(&f, pick(660) - 10, pick(480) - 10, 14, 22, &t, 3, 1, SRCPAINT);
@@ -173,9 +175,10 @@ TEST_P(SdlPresent, TheWindowAlwaysShowsTheForm) {
       BitBlt(&o, 0, 0, 642, 460, &f, 1, 1, SRCCOPY);
       PresentDirty(other);
       std::string first;
-      ASSERT_EQ(Differences(other, first), 0) << "the other form, first at " << first << " after step " << step;
+      ASSERT_EQ(Differences(other, first), 0)
+          << "the other form, first at " << first << " after step " << step;
       form.MarkDirty({0, 0, 642, 460});  // the window shows the other one: all of this one again
-    } else {  // the window resized away and back
+    } else {                             // the window resized away and back
       what = "resized";
       Backend->SetBounds(0, 0, 320, 200);
       Backend->SetBounds(0, 0, 642, 460);
@@ -183,18 +186,21 @@ TEST_P(SdlPresent, TheWindowAlwaysShowsTheForm) {
     }
     PresentDirty(form);
     std::string first;
-    ASSERT_EQ(Differences(form, first), 0) << "first at " << first << " after step " << step << " (" << what << ")";
+    ASSERT_EQ(Differences(form, first), 0)
+        << "first at " << first << " after step " << step << " (" << what << ")";
   }
 }
 
 std::string CaseName(const testing::TestParamInfo<TPresentCase>& i) {
   const char* offer[] = {"", "_no_image", "_no_server_scaling"};
-  return std::string(i.param.Driver) + "_scale" + std::to_string(i.param.Scale) + offer[int(i.param.Offer)];
+  return std::string(i.param.Driver) + "_scale" + std::to_string(i.param.Scale) +
+         offer[int(i.param.Offer)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlPresent,
-                         testing::Values(TPresentCase{"dummy", 1}, TPresentCase{"x11", 1}, TPresentCase{"x11", 2},
-                                         TPresentCase{"x11", 3}, TPresentCase{"x11", 1, TOffer::NoImage},
+                         testing::Values(TPresentCase{"dummy", 1}, TPresentCase{"x11", 1},
+                                         TPresentCase{"x11", 2}, TPresentCase{"x11", 3},
+                                         TPresentCase{"x11", 1, TOffer::NoImage},
                                          TPresentCase{"x11", 2, TOffer::NoImage},
                                          TPresentCase{"x11", 2, TOffer::NoScaling}),
                          CaseName);

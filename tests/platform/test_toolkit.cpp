@@ -120,7 +120,8 @@ TEST_F(Toolkit, EditFieldTakesTypingOnlyWhileEnabledAndFocused) {
 TEST_F(Toolkit, MouseGoesToThePictureUnderTheCursorAndTheReleaseFollowsThePress) {
   std::vector<std::string> seen;
   Form->Picture->OnMouseDown = [&](TMouseButton b, TShiftState, int x, int y) {
-    seen.push_back("down " + std::to_string(int(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+    seen.push_back("down " + std::to_string(int(b)) + " " + std::to_string(x) + "," +
+                   std::to_string(y));
   };
   Form->Picture->OnMouseUp = [&](TMouseButton, TShiftState, int x, int y) {
     seen.push_back("up " + std::to_string(x) + "," + std::to_string(y));
@@ -177,7 +178,7 @@ TEST_F(Toolkit, QuietTicksAreLeftOutUntilInputAndTheNextOneKeepsTheGrid) {
     };
     B->At(1000 + 500, [&] { B->SetCursorScreen(5, 5); });      // between two ticks
     B->At(1000 + 24 * 40, [&] { B->SetCursorScreen(6, 5); });  // on a tick
-    B->At(1000 + 24 * 41, [&] { moving = true; });              // not input: state only
+    B->At(1000 + 24 * 41, [&] { moving = true; });             // not input: state only
     B->At(1000 + 24 * 50 + 1, [&] { moving = false; });
     Application.RunUntil(1000 + 24 * 100);
     // The first tick sees the cursor at -1 -> its place at boot (0), then the moves.

@@ -25,7 +25,8 @@ void SetUnstamped(TSurface& u, const TSurface& s) {
 TSurface Numbered(int w, int h, uint32_t base) {
   TSurface s(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) s.Row(y)[x] = (base + uint32_t(y) * 977 + uint32_t(x) * 13) & 0xFFFFFF;
+    for (int x = 0; x < w; ++x)
+      s.Row(y)[x] = (base + uint32_t(y) * 977 + uint32_t(x) * 13) & 0xFFFFFF;
   s.MarkDirty({0, 0, w, h});
   return s;
 }
@@ -51,7 +52,7 @@ TEST(UnchangedCopies, AgreeWithFullCopiesThroughEveryKindOfChange) {
     fullDc.emplace_back(&full[i]);
   }
   // Few places, so that the same copy comes back often; odd ones, so blocks are cut.
-  const TRect places[] = {{5, 3, 24, 24}, {29, 3, 24, 24}, {0, 0, 100, 75}, {7, 9, 31, 17},
+  const TRect places[] = {{5, 3, 24, 24},   {29, 3, 24, 24},  {0, 0, 100, 75}, {7, 9, 31, 17},
                           {-6, 50, 40, 40}, {70, 60, 40, 30}, {16, 16, 8, 8}};
   const int origins[][2] = {{0, 0}, {25, 0}, {3, 3}, {40, 37}, {-2, 5}};
   std::mt19937 rng(20261224);
@@ -133,7 +134,8 @@ TEST(UnchangedCopies, AgreeWithFullCopiesThroughEveryKindOfChange) {
       fast[size_t(to)] = std::move(fresh);
     }
     for (size_t i = 0; i < fast.size(); ++i)
-      ASSERT_EQ(fast[i].Pixels, full[i].Pixels) << "surface " << i << " after step " << step << " (" << what << ")";
+      ASSERT_EQ(fast[i].Pixels, full[i].Pixels)
+          << "surface " << i << " after step " << step << " (" << what << ")";
   }
   // The point of it all: many copies found nothing to do.
   EXPECT_GT(skipped, 200);
@@ -147,7 +149,8 @@ TEST(UnchangedCopies, ARedrawnBoardWritesOnlyWhatChanged) {
   TCanvas t(&tiles), b(&board), f(&form);
   auto drawBoard = [&](int changedCell) {
     for (int i = 0; i < 26 * 16; ++i)
-      BitBlt(&b, 5 + 24 * (i % 26), 65 + 24 * (i / 26), 24, 24, &t, i == changedCell ? 25 : 0, 0, SRCCOPY);
+      BitBlt(&b, 5 + 24 * (i % 26), 65 + 24 * (i / 26), 24, 24, &t, i == changedCell ? 25 : 0, 0,
+             SRCCOPY);
     BitBlt(&f, 7, 68, 624, 385, &b, 4, 65, SRCCOPY);
   };
   drawBoard(-1);
@@ -166,7 +169,8 @@ TEST(UnchangedCopies, ARedrawnBoardWritesOnlyWhatChanged) {
   EXPECT_LE(changed, 16);  // the cell's 24 x 24 pixels touch at most 4 x 4 blocks
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 24; ++x)
-      ASSERT_EQ(form.Pixel(7 + 1 + 22 * 24 + x, 68 + 3 * 24 + y + 0), tiles.Pixel(25 + x, y)) << x << "," << y;
+      ASSERT_EQ(form.Pixel(7 + 1 + 22 * 24 + x, 68 + 3 * 24 + y + 0), tiles.Pixel(25 + x, y))
+          << x << "," << y;
 }
 
 }  // namespace

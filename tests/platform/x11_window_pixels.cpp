@@ -11,17 +11,21 @@ bool ReadX11WindowPixels(SDL_Window* window, std::vector<uint32_t>& pixels, int&
   Display* d = info.info.x11.display;
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, info.info.x11.window, &a)) return false;
-  XImage* image = XGetImage(d, info.info.x11.window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(d, info.info.x11.window, 0, 0, unsigned(a.width), unsigned(a.height),
+                            AllPlanes, ZPixmap);
   if (!image) return false;
   w = a.width;
   h = a.height;
   pixels.resize(size_t(w) * size_t(h));
-  const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                     image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                     image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                     image->blue_mask == 0xFF;
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
     for (int x = 0; x < w; ++x)
-      pixels[size_t(y) * size_t(w) + size_t(x)] = (words ? row[x] : uint32_t(XGetPixel(image, x, y))) & 0xFFFFFFu;
+      pixels[size_t(y) * size_t(w) + size_t(x)] =
+          (words ? row[x] : uint32_t(XGetPixel(image, x, y))) & 0xFFFFFFu;
   }
   XDestroyImage(image);
   return true;

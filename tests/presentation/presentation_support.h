@@ -89,12 +89,15 @@ inline testing::AssertionResult RegionIs(const TSurface& s, int x, int y, int w,
 // Two w x h rectangles of two surfaces hold the same pixels.
 inline testing::AssertionResult SameRegion(const TSurface& a, int ax, int ay, const TSurface& b,
                                            int bx, int by, int w, int h) {
-  return RegionIs(a, ax, ay, w, h, [&b, bx, by](int dx, int dy) { return b.Pixel(bx + dx, by + dy); });
+  return RegionIs(a, ax, ay, w, h,
+                  [&b, bx, by](int dx, int dy) { return b.Pixel(bx + dx, by + dy); });
 }
 
 // The back buffer's board area filled so that every pixel tells where it came from:
 // bit 23 set (never black), the row above bit 10, the column below.
-constexpr uint32_t PatternPixel(int x, int y) { return 0x800000u | (uint32_t(y) << 10) | uint32_t(x); }
+constexpr uint32_t PatternPixel(int x, int y) {
+  return 0x800000u | (uint32_t(y) << 10) | uint32_t(x);
+}
 inline int PatternRow(uint32_t pixel) { return int((pixel & 0x7FFFFFu) >> 10); }
 inline void FillBoardWithPattern() {
   TSurface& bb = Form1->Image1->Bitmap;

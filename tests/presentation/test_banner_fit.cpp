@@ -33,7 +33,8 @@ TEST(BannerFit, EveryTextEndsInsideTheBoxAtPhaseThree) {
     SCOPED_TRACE(kind);
     EXPECT_LE(WhiteTextRight(BannerTitleX(t), BannerTitleSize(t), RoundEndTexts[kind].Title),
               kBannerX + kBannerW);
-    EXPECT_LE(WhiteTextRight(BannerSubtitleX(t), BannerSubtitleSize(t), RoundEndTexts[kind].Subtitle),
-              kBannerX + kBannerW);
+    EXPECT_LE(
+        WhiteTextRight(BannerSubtitleX(t), BannerSubtitleSize(t), RoundEndTexts[kind].Subtitle),
+        kBannerX + kBannerW);
   }
 }

@@ -237,11 +237,15 @@ TEST(ShrinkBanner, EarlierFramesAreNotErased) {
   for (int y = 200; y < 300; ++y) std::fill_n(form.Row(y) + 166, 300, kMarker);
   ShrinkBanner();
   // The first frame, 300 x 96, is all that shows: the later ones lie inside it.
-  EXPECT_EQ(BoxNotOf([&] {
-              TSurface s(300, 100);
-              for (int y = 0; y < 100; ++y) std::copy_n(form.Row(200 + y) + 166, 300, s.Row(y));
-              return s;
-            }(), kMarker).H, 96);
+  EXPECT_EQ(BoxNotOf(
+                [&] {
+                  TSurface s(300, 100);
+                  for (int y = 0; y < 100; ++y) std::copy_n(form.Row(200 + y) + 166, 300, s.Row(y));
+                  return s;
+                }(),
+                kMarker)
+                .H,
+            96);
   EXPECT_EQ(p.FormPixel(166, 202), 0xFFFFFFu);
   EXPECT_EQ(p.FormPixel(166, 201), kMarker);
   EXPECT_EQ(p.FormPixel(316, 250), 0xFFFFFFu);
@@ -268,8 +272,9 @@ TEST(WipeBoard, FortyNineFramesMovingTheBoardUpWithBlackFromBelow) {
     EXPECT_EQ(frames[i].Time, start + 26 * i);
     // Rows 0..383-p of the window's board show board rows p.. of the back buffer; the
     // bottom p rows are black.
-    EXPECT_TRUE(RegionIs(frames[i].Pixels, 0, 0, 624, 384 - moved,
-                         [moved](int dx, int dy) { return PatternPixel(5 + dx, 65 + moved + dy); }));
+    EXPECT_TRUE(RegionIs(frames[i].Pixels, 0, 0, 624, 384 - moved, [moved](int dx, int dy) {
+      return PatternPixel(5 + dx, 65 + moved + dy);
+    }));
     EXPECT_TRUE(RegionIs(frames[i].Pixels, 0, 384 - moved, 624, moved, Colour(0)));
   }
   EXPECT_EQ(offsets.front(), 33);

@@ -185,7 +185,8 @@ void CheckGhost(TProgram& p, const TGhostCase& c, int slot = 1) {
   DrawGhosts();
   EXPECT_TRUE(BackBufferIs(Expected(before, [&](HDC dc) {
     // 5 pixels into the cell, 3 below its top, by OR.
-    if (c.Want >= 0) BitBlt(dc, 24 * 7 + 10 + 6, 24 * 3 + 68, 14, 22, Sheet(Form1->Image10), c.Want, 0, SRCPAINT);
+    if (c.Want >= 0)
+      BitBlt(dc, 24 * 7 + 10 + 6, 24 * 3 + 68, 14, 22, Sheet(Form1->Image10), c.Want, 0, SRCPAINT);
   })));
 }
 
@@ -268,9 +269,12 @@ TEST(ScoreLabels, RiseOnePixelPerStepAndStopAtTheTopOfTheBoard) {
       ++draws;
       const int y = std::max(lastY - 1, 0);
       lastY = y;
-      ASSERT_TRUE(BackBufferIs(Expected(before, [&](HDC dc) {
-        BitBlt(dc, c.X + 5, y + 65, 36, 29, Sheet(Form1->Image11), 37 * c.Label, 0, SRCPAINT);
-      }))) << "drawing " << draws;
+      ASSERT_TRUE(BackBufferIs(Expected(before,
+                                        [&](HDC dc) {
+                                          BitBlt(dc, c.X + 5, y + 65, 36, 29, Sheet(Form1->Image11),
+                                                 37 * c.Label, 0, SRCPAINT);
+                                        })))
+          << "drawing " << draws;
     }
     EXPECT_EQ(draws, c.Draws);
     EXPECT_LE(ScorePopups[2].Timer, 1);  // the slot is free again for the next eaten ghost

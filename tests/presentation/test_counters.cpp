@@ -22,7 +22,11 @@ struct TCounterCase {
 
 const TCounterCase kCases[] = {
     {"score 0", kScoreX, kScoreCells, 0, {{207, 0}}},
-    {"score 65535", kScoreX, kScoreCells, 65535, {{187, 6}, {197, 5}, {207, 5}, {217, 3}, {227, 5}}},
+    {"score 65535",
+     kScoreX,
+     kScoreCells,
+     65535,
+     {{187, 6}, {197, 5}, {207, 5}, {217, 3}, {227, 5}}},
     {"time 210", kTimeX, kTimeCells, 210, {{259, 2}, {269, 1}, {279, 0}}},
     {"time 45", kTimeX, kTimeCells, 45, {{264, 4}, {274, 5}}},
     {"time 5", kTimeX, kTimeCells, 5, {{269, 5}}},

@@ -45,15 +45,25 @@ struct TCase {
 };
 const TCase kCases[] = {
     // The boss key acts everywhere.
-    {VK_F12, scMenu, true}, {VK_F12, scNameEntry, true}, {VK_F12, scHelp, true},
+    {VK_F12, scMenu, true},
+    {VK_F12, scNameEntry, true},
+    {VK_F12, scHelp, true},
     // Enter only ends an open name entry.
-    {VK_RETURN, scNameEntry, true}, {VK_RETURN, scMenu, false}, {VK_RETURN, scHelp, false},
+    {VK_RETURN, scNameEntry, true},
+    {VK_RETURN, scMenu, false},
+    {VK_RETURN, scHelp, false},
     // The scroll keys only scroll the help page.
-    {VK_PRIOR, scHelp, true}, {VK_NEXT, scHelp, true}, {VK_UP, scHelp, true},
-    {VK_DOWN, scHelp, true}, {VK_PRIOR, scMenu, false}, {VK_NEXT, scNameEntry, false},
-    {VK_UP, scMenu, false}, {VK_DOWN, scNameEntry, false},
+    {VK_PRIOR, scHelp, true},
+    {VK_NEXT, scHelp, true},
+    {VK_UP, scHelp, true},
+    {VK_DOWN, scHelp, true},
+    {VK_PRIOR, scMenu, false},
+    {VK_NEXT, scNameEntry, false},
+    {VK_UP, scMenu, false},
+    {VK_DOWN, scNameEntry, false},
     // The hero's other keys are read by the game step alone, which needs a round in play.
-    {VK_LEFT, scHelp, false}, {VK_RIGHT, scMenu, false},
+    {VK_LEFT, scHelp, false},
+    {VK_RIGHT, scMenu, false},
 };
 
 }  // namespace
@@ -88,9 +98,17 @@ namespace {
 std::vector<std::string> Log;
 bool Open = false;
 const TKeyPoll kOwnPolls[] = {
-    {VK_LEFT, ppBeforePlay, [] { Log.push_back("when left"); return true; },
+    {VK_LEFT, ppBeforePlay,
+     [] {
+       Log.push_back("when left");
+       return true;
+     },
      [] { Log.push_back("left"); }},
-    {VK_RIGHT, ppAfterPlay, [] { Log.push_back("when right"); return Open; },
+    {VK_RIGHT, ppAfterPlay,
+     [] {
+       Log.push_back("when right");
+       return Open;
+     },
      [] { Log.push_back("right"); }},
 };
 }  // namespace

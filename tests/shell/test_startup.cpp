@@ -31,7 +31,9 @@ TEST(Startup, StateStartValues) {
 
 TEST(Startup, CountersShowThreeZeroAndHundredTwenty) {
   TProgram p;
-  struct Digit { int x, d; } digits[] = {{143, 3}, {207, 0}, {259, 1}, {269, 2}, {279, 0}};
+  struct Digit {
+    int x, d;
+  } digits[] = {{143, 3}, {207, 0}, {259, 1}, {269, 2}, {279, 0}};
   for (auto [x, d] : digits)
     for (int dy = 0; dy < 17; ++dy)
       for (int dx = 0; dx < 9; ++dx)
@@ -50,7 +52,7 @@ TEST(Startup, FrameWhiteTopLeftGreyBottomRight) {
     ASSERT_EQ(p.FormPixel(2, y), white) << y;
     ASSERT_EQ(p.FormPixel(640, y), grey) << y;
   }
-  EXPECT_EQ(p.FormPixel(2, 458), grey);   // the bottom line starts at x 1
+  EXPECT_EQ(p.FormPixel(2, 458), grey);  // the bottom line starts at x 1
   EXPECT_EQ(p.FormPixel(1, 458), grey);
   EXPECT_EQ(p.FormPixel(0, 0), 0u);
   EXPECT_EQ(p.FormPixel(641, 459), 0u);
@@ -72,8 +74,7 @@ TEST(Startup, TitleBarBlackStripAndBackground) {
     for (int x = 0; x < 637; ++x) ASSERT_EQ(p.BackBufferPixel(x, y), 0u) << x << "," << y;
   // Tiles from (0, 65); the top band ANDs tile rows 0..20 onto rows 63..83, so row 65 is
   // tile row 0 AND tile row 2.
-  for (int x = 100; x < 150; ++x)
-    ASSERT_EQ(p.BackBufferPixel(x, 65), Tile(x, 0) & Tile(x, 2)) << x;
+  for (int x = 100; x < 150; ++x) ASSERT_EQ(p.BackBufferPixel(x, 65), Tile(x, 0) & Tile(x, 2)) << x;
   // Away from the bands and the panel the plain tiles show, continuing under the panel's
   // place (the panel itself is copied whole at (160, 98)); left of and below the item texts.
   for (int y = 90; y < 430; y += 3)

@@ -124,7 +124,8 @@ TEST(Drag, KeepsTheOffsetBetweenCursorAndWindowAlsoOffScreen) {
 // corners, an opaque middle and soft edges (not one picture where black is the hole).
 TEST(WindowIcon, TheFaceAtSixSizesWithItsAlpha) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the Windows window takes its sizes from the .exe's own icon (test_startup_close.sh under Wine)";
+  GTEST_SKIP() << "the Windows window takes its sizes from the .exe's own icon "
+                  "(test_startup_close.sh under Wine)";
 #endif
   TProgram p;
   const std::vector<TIconPicture>& icons = p.Backend().IconSizes;
@@ -136,7 +137,9 @@ TEST(WindowIcon, TheFaceAtSixSizesWithItsAlpha) {
     ASSERT_EQ(icon.Width, sizes[i]);
     ASSERT_EQ(icon.Height, sizes[i]);
     ASSERT_EQ(icon.Argb.size(), size_t(sizes[i]) * size_t(sizes[i]));
-    auto alpha = [&](int x, int y) { return icon.Argb[size_t(y) * size_t(icon.Width) + size_t(x)] >> 24; };
+    auto alpha = [&](int x, int y) {
+      return icon.Argb[size_t(y) * size_t(icon.Width) + size_t(x)] >> 24;
+    };
     EXPECT_EQ(alpha(0, 0), 0u);
     EXPECT_EQ(alpha(icon.Width - 1, icon.Height - 1), 0u);
     EXPECT_EQ(alpha(icon.Width / 4, icon.Height / 2), 255u);  // the face left of the mouth

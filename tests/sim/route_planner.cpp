@@ -23,8 +23,10 @@ struct TStep {
   int DX, DY, Key;
   const char* Name;
 };
-constexpr std::array<TStep, 4> kSteps = {{
-    {-1, 0, VK_LEFT, "Left"}, {0, -1, VK_UP, "Up"}, {1, 0, VK_RIGHT, "Right"}, {0, 1, VK_DOWN, "Down"}}};
+constexpr std::array<TStep, 4> kSteps = {{{-1, 0, VK_LEFT, "Left"},
+                                          {0, -1, VK_UP, "Up"},
+                                          {1, 0, VK_RIGHT, "Right"},
+                                          {0, 1, VK_DOWN, "Down"}}};
 
 bool Open(int c, int r) {
   return c >= 0 && c < kMapCols && r >= 0 && r < kMapRows && Board[r * kMapCols + c] != csBlocked;
@@ -43,7 +45,8 @@ std::array<bool, kMapCells> DangerZone() {
   auto mark = [&](int c, int r) {
     for (int dc = -1; dc <= 1; ++dc)
       for (int dr = -1; dr <= 1; ++dr)
-        if (std::abs(dc) + std::abs(dr) <= 1 && Open(c + dc, r + dr)) zone[(r + dr) * kMapCols + c + dc] = true;
+        if (std::abs(dc) + std::abs(dr) <= 1 && Open(c + dc, r + dr))
+          zone[(r + dr) * kMapCols + c + dc] = true;
   };
   for (int i = 1; i <= 6; ++i) {
     const TGhost& g = Ghosts[i];
@@ -57,7 +60,8 @@ std::array<bool, kMapCells> DangerZone() {
 int GhostDistance(int c, int r) {
   int best = 1000;
   for (int i = 1; i <= 6; ++i)
-    if (Dangerous(Ghosts[i])) best = std::min(best, std::abs(Ghosts[i].Col - c) + std::abs(Ghosts[i].Row - r));
+    if (Dangerous(Ghosts[i]))
+      best = std::min(best, std::abs(Ghosts[i].Col - c) + std::abs(Ghosts[i].Row - r));
   return best;
 }
 
@@ -106,7 +110,9 @@ TRoute PlanGame(uint64_t seed, uint8_t difficulty, TGoal goal, uint64_t limitMs)
   TRoute route;
   std::ostringstream script;
   script << "seed " << seed << "\n";
-  auto line = [&](uint64_t t, const std::string& text) { script << (t - start) << " " << text << "\n"; };
+  auto line = [&](uint64_t t, const std::string& text) {
+    script << (t - start) << " " << text << "\n";
+  };
 
   // Einstellungen, the difficulty, zurück, neues Spiel: each a move, a tick, a press, a
   // release.

@@ -14,8 +14,8 @@ enum class TGoal {
 };
 
 struct TRoute {
-  bool Reached = false;  // the goal was reached
-  std::string Script;    // the inputs, as mrwuzzel-sim commands, from "seed N" on
+  bool Reached = false;    // the goal was reached
+  std::string Script;      // the inputs, as mrwuzzel-sim commands, from "seed N" on
   uint64_t ReachedAt = 0;  // virtual ms since start-up when it was reached
   uint16_t Score = 0;      // the game's score then
 };

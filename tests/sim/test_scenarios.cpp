@@ -31,7 +31,9 @@ TSimRun ReplayTwice(const std::string& script) {
   return first;
 }
 
-std::string At(uint64_t t, const std::string& command) { return std::to_string(t) + " " + command + "\n"; }
+std::string At(uint64_t t, const std::string& command) {
+  return std::to_string(t) + " " + command + "\n";
+}
 
 std::string Click(uint64_t t, int x, int y) {
   return At(t, "cursor " + std::to_string(x) + " " + std::to_string(y)) + At(t + 50, "mouse down") +
@@ -54,9 +56,9 @@ TEST(Scenario, ALevelClearedByAPlannedRoute) {
 TEST(Scenario, ACaptureWithItsBannerAndTheNextReveal) {
   // "extrem": the ghosts hunt a hero that stands still. For seed 5 the capture comes at
   // about 20 s; the banner pulses, the board wipes out and slides back in.
-  std::string script = "seed 5\n" + Click(100, 410, 168) + Click(300, 206, 309) + Click(500, 430, 214) +
-                       Click(700, 214, 168) + At(21000, "dump banner.json") + At(21000, "screenshot banner.png") +
-                       At(28000, "dump after.json");
+  std::string script = "seed 5\n" + Click(100, 410, 168) + Click(300, 206, 309) +
+                       Click(500, 430, 214) + Click(700, 214, 168) + At(21000, "dump banner.json") +
+                       At(21000, "screenshot banner.png") + At(28000, "dump after.json");
   TSimRun run = ReplayTwice(script);
   const std::string& banner = run.Files["banner.json"];
   EXPECT_EQ(JsonField(banner, "Game.Busy"), "true");
@@ -75,13 +77,14 @@ TEST(Scenario, AGameOverWithANameEntry) {
   ASSERT_TRUE(route.Reached);
   ASSERT_GT(route.Score, 100) << "seed " << kGameOverSeed << " no longer makes a high score";
   const uint64_t t = route.ReachedAt + 200;
-  TSimRun run = ReplayTwice(route.Script + At(t, "type Anna") + At(t + 100, "screenshot entry.png") +
-                            At(t + 200, "key down Return") + At(t + 300, "key up Return") +
-                            At(t + 400, "dump s.json"));
+  TSimRun run = ReplayTwice(route.Script + At(t, "type Anna") +
+                            At(t + 100, "screenshot entry.png") + At(t + 200, "key down Return") +
+                            At(t + 300, "key up Return") + At(t + 400, "dump s.json"));
   const std::string& s = run.Files["s.json"];
   EXPECT_EQ(JsonField(s, "Game.Lives"), "0");
   EXPECT_EQ(JsonField(s, "Edit1.Enabled"), "false");  // Enter ended the entry
-  EXPECT_NE(s.find("{\"Name\":\"Anna\",\"Score\":" + std::to_string(route.Score) + ",\"Mode\":4,\"Editing\":false}"),
+  EXPECT_NE(s.find("{\"Name\":\"Anna\",\"Score\":" + std::to_string(route.Score) +
+                   ",\"Mode\":4,\"Editing\":false}"),
             std::string::npos)
       << s;
   // The file was saved with the new table: 200 bytes, and no longer the default one.

@@ -45,7 +45,8 @@ TEST(Sim, MalformedLinesStopWithTheLineNumber) {
       {"-0 quit\n", "script.txt:1: expected a time in milliseconds, got '-0'"},
       {"9223372036854775807 quit\n5 quit\n", "script.txt:2: time goes backwards"},
       {"18446744073709551616 quit\n", "script.txt:1: time 18446744073709551616 is too large"},
-      {"10 quit\n18446744073709551615 quit\n", "script.txt:2: time 18446744073709551615 is too large"},
+      {"10 quit\n18446744073709551615 quit\n",
+       "script.txt:2: time 18446744073709551615 is too large"},
       {"9223372036854775808 quit\n", "script.txt:1: time 9223372036854775808 is too large"},
   };
   for (auto [script, message] : cases) {

@@ -3,8 +3,8 @@
 //
 // A driver plays the way a restless player would: arrow keys (mostly along the way to
 // the nearest pill, clear of the ghosts, so rounds are also won; otherwise at random);
-// random clicks on every hotspot; F12, Enter, the help keys and typing at random moments. The random
-// moments are scheduled on the backend's clock, so many of them land inside the nested
+// random clicks on every hotspot; F12, Enter, the help keys and typing at random moments. The
+// random moments are scheduled on the backend's clock, so many of them land inside the nested
 // sequences (the reveal of a round, the end of a round, the slide-in of the help page);
 // a probe that runs every few milliseconds also fires extra input right inside them.
 // Between such bursts the driver steers back into play (resumes or starts a game, ends
@@ -127,7 +127,8 @@ std::string CheckInvariants(bool outerLoop) {
            std::to_string(Game.Running);
   if (Game.HelpShowing && (Game.Running || Game.MenuPage != mpNone))
     return "the help page shows during play or under a menu page";
-  if (Game.Difficulty < 1 || Game.Difficulty > 4) return "difficulty " + std::to_string(Game.Difficulty);
+  if (Game.Difficulty < 1 || Game.Difficulty > 4)
+    return "difficulty " + std::to_string(Game.Difficulty);
   if (Game.Level > 8) return "level " + std::to_string(Game.Level);
   if (Game.HelpTopLine < 1 || Game.HelpTopLine > kHelpCapacity) return "help top line out of range";
   return "";
@@ -218,7 +219,7 @@ class TSoakDriver {
   bool RoundOn = false;    // a round has been played since the last round's end
   enum { kReveal, kRoundEnd, kSlideIn };
   static constexpr int kHelpPress = mpMain * 100 + 7;  // "Anleitung"
-  int LastPress = 0;       // page * 100 + item of the last press
+  int LastPress = 0;                                   // page * 100 + item of the last press
   bool InSequence = false;
   int Sequence = kReveal;
 
@@ -294,28 +295,16 @@ class TSoakDriver {
   void RandomInput() {
     switch (Uniform(0, 9)) {
       case 0:
-      case 1:
-        ClickItem(Uniform(1, 11), uint64_t(Uniform(10, 300)));
-        break;
-      case 2:
-        ClickAnywhere();
-        break;
+      case 1: ClickItem(Uniform(1, 11), uint64_t(Uniform(10, 300))); break;
+      case 2: ClickAnywhere(); break;
       case 3:
         Tap(VK_F12, uint64_t(Uniform(5, 200)));
         ++Figures.Hides;
         break;
-      case 4:
-        Tap(VK_RETURN, uint64_t(Uniform(5, 150)));
-        break;
-      case 5:
-        Tap(kHelpKeys[Uniform(0, 3)], uint64_t(Uniform(5, 300)));
-        break;
-      case 6:
-        B.Type(std::string(1, char(Uniform(0x20, 0x7E))));
-        break;
-      default:
-        Tap(kArrows[Uniform(0, 3)], uint64_t(Uniform(20, 1500)));
-        break;
+      case 4: Tap(VK_RETURN, uint64_t(Uniform(5, 150))); break;
+      case 5: Tap(kHelpKeys[Uniform(0, 3)], uint64_t(Uniform(5, 300))); break;
+      case 6: B.Type(std::string(1, char(Uniform(0x20, 0x7E)))); break;
+      default: Tap(kArrows[Uniform(0, 3)], uint64_t(Uniform(20, 1500))); break;
     }
   }
 
@@ -386,8 +375,11 @@ class TSoakDriver {
     struct TWay {
       int Key, Dx, Dy;
     };
-    static constexpr TWay kWays[4] = {{VK_LEFT, -1, 0}, {VK_UP, 0, -1}, {VK_RIGHT, 1, 0}, {VK_DOWN, 0, 1}};
-    auto open = [](int col, int row) { return CellAt(int8_t(col + 1), int8_t(row + 1)) != csBlocked; };
+    static constexpr TWay kWays[4] = {
+        {VK_LEFT, -1, 0}, {VK_UP, 0, -1}, {VK_RIGHT, 1, 0}, {VK_DOWN, 0, 1}};
+    auto open = [](int col, int row) {
+      return CellAt(int8_t(col + 1), int8_t(row + 1)) != csBlocked;
+    };
     // Outside power mode the way keeps clear of the ghosts' cells and their neighbours.
     bool danger[kMapCells] = {};
     for (int i = 1; i <= 6 && !Game.PowerMode; ++i) {
@@ -510,9 +502,10 @@ TEST(Soak, RandomPlayOnEveryDifficultyAndLevelKeepsEveryInvariant) {
       (unsigned long long)f.Steps, (unsigned long long)(f.Steps * kStepMs / 1000),
       (unsigned long long)f.GameSteps, (unsigned long long)f.Rounds, (unsigned long long)f.Cleared,
       (unsigned long long)f.Games, (unsigned long long)f.NameEntries, f.Played.size(),
-      (unsigned long long)f.Clicks, (unsigned long long)f.SkippedCloses, (unsigned long long)f.Hides,
-      (unsigned long long)f.InputsIn[0], (unsigned long long)f.InputsIn[1],
-      (unsigned long long)f.InputsIn[2], (unsigned long long)f.ProbesInSequences);
+      (unsigned long long)f.Clicks, (unsigned long long)f.SkippedCloses,
+      (unsigned long long)f.Hides, (unsigned long long)f.InputsIn[0],
+      (unsigned long long)f.InputsIn[1], (unsigned long long)f.InputsIn[2],
+      (unsigned long long)f.ProbesInSequences);
 
   // Memory stays flat. The help page and the sequences allocate and free megabytes per
   // frame, so the margins allow for the allocator's slack, not for growth per step.
@@ -555,12 +548,13 @@ struct TDigest {
 uint64_t StepDigest(TProgram& p, bool withPixels) {
   TDigest d;
   d.Add(p.Now());
-  for (uint64_t v : {uint64_t(Game.Level), uint64_t(Game.Lives), uint64_t(Game.Score), uint64_t(Game.TimeLeft),
-                     uint64_t(Game.PillsLeft), uint64_t(Game.PowerMode), uint64_t(Game.AnimPhase),
-                     uint64_t(Game.Running), uint64_t(Game.Busy), uint64_t(Game.Hidden), uint64_t(Game.MenuPage),
-                     uint64_t(Game.HelpShowing), uint64_t(Game.HelpTopLine), uint64_t(Game.HoverItem),
-                     uint64_t(Game.LastHoverItem), uint64_t(Game.LastSecond), uint64_t(Game.LastAnimStep),
-                     uint64_t(Game.LastGameStep), uint64_t(Game.Dragging)})
+  for (uint64_t v :
+       {uint64_t(Game.Level), uint64_t(Game.Lives), uint64_t(Game.Score), uint64_t(Game.TimeLeft),
+        uint64_t(Game.PillsLeft), uint64_t(Game.PowerMode), uint64_t(Game.AnimPhase),
+        uint64_t(Game.Running), uint64_t(Game.Busy), uint64_t(Game.Hidden), uint64_t(Game.MenuPage),
+        uint64_t(Game.HelpShowing), uint64_t(Game.HelpTopLine), uint64_t(Game.HoverItem),
+        uint64_t(Game.LastHoverItem), uint64_t(Game.LastSecond), uint64_t(Game.LastAnimStep),
+        uint64_t(Game.LastGameStep), uint64_t(Game.Dragging)})
     d.Add(v);
   d.Add(uint64_t(Player.Col) | uint64_t(Player.Row) << 8 | uint64_t(uint8_t(Player.OffsetX)) << 16 |
         uint64_t(uint8_t(Player.OffsetY)) << 24);
@@ -635,12 +629,18 @@ TEST(Soak, TheInvariantsCatchBrokenStates) {
     const char* Expected;  // a piece of the message
   };
   const TCase cases[] = {
-      {"ghost in a wall", [](int c, int r) { Ghosts[1].Col = int8_t(c), Ghosts[1].Row = int8_t(r); }, true, "inside a wall"},
-      {"hero in a wall", [](int c, int r) { Player.Col = uint8_t(c), Player.Row = uint8_t(r); }, true, "inside a wall"},
-      {"hero offset", [](int, int) { Player.DirX = 1, Player.DirY = 0, Player.OffsetX = 24; }, true, "out of range"},
-      {"ghost on two axes", [](int, int) { Ghosts[1].OffsetX = 2, Ghosts[1].OffsetY = 2; }, true, "both axes"},
+      {"ghost in a wall",
+       [](int c, int r) { Ghosts[1].Col = int8_t(c), Ghosts[1].Row = int8_t(r); }, true,
+       "inside a wall"},
+      {"hero in a wall", [](int c, int r) { Player.Col = uint8_t(c), Player.Row = uint8_t(r); },
+       true, "inside a wall"},
+      {"hero offset", [](int, int) { Player.DirX = 1, Player.DirY = 0, Player.OffsetX = 24; }, true,
+       "out of range"},
+      {"ghost on two axes", [](int, int) { Ghosts[1].OffsetX = 2, Ghosts[1].OffsetY = 2; }, true,
+       "both axes"},
       {"a pill too many", [](int, int) { ++Game.PillsLeft; }, true, "PillsLeft"},
-      {"Busy in the outer loop", [](int, int) { Game.Busy = true, Game.Running = false; }, true, "Busy"},
+      {"Busy in the outer loop", [](int, int) { Game.Busy = true, Game.Running = false; }, true,
+       "Busy"},
       {"Running under the main page", [](int, int) { Game.MenuPage = mpMain; }, true, "no screen"},
       {"Running in a sequence", [](int, int) { Game.Busy = true; }, false, "a sequence runs"},
   };

@@ -13,7 +13,8 @@ namespace {
 fs::path BesideTheTests(const wchar_t* name) {
   wchar_t self[MAX_PATH * 4];
   DWORD n = GetModuleFileNameW(nullptr, self, DWORD(std::size(self)));
-  if (n == 0 || n >= std::size(self)) throw std::runtime_error("cannot find the test program's folder");
+  if (n == 0 || n >= std::size(self))
+    throw std::runtime_error("cannot find the test program's folder");
   return fs::path(self).parent_path() / name;
 }
 }  // namespace

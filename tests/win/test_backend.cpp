@@ -14,8 +14,7 @@ namespace {
 // wait at once, also one without a deadline.
 void Drain(TBackend& b) {
   TBackendEvent e;
-  while (b.PollEvent(e)) {
-  }
+  while (b.PollEvent(e)) {}
 }
 
 TEST(Win32Backend, HoldsTheTimerPeriodOnlyForWaitsWithADeadlineWhileSeen) {

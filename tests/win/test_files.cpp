@@ -118,7 +118,8 @@ TEST_F(WindowsFiles, AReadOnlyFileIsNeverReplaced) {
 
 TEST_F(WindowsFiles, EveryFailingStepLeavesTheFileAsItWasAndNoLeftover) {
   constexpr int kDiskFull = 112;  // ERROR_DISK_FULL
-  for (TFileOp op : {TFileOp::Create, TFileOp::Write, TFileOp::Sync, TFileOp::Close, TFileOp::Rename}) {
+  for (TFileOp op :
+       {TFileOp::Create, TFileOp::Write, TFileOp::Sync, TFileOp::Close, TFileOp::Rename}) {
     SCOPED_TRACE(int(op));
     Put("keep");
     FileFault = {op, 1, kDiskFull};
@@ -165,7 +166,8 @@ TEST_F(WindowsFiles, TheDataFolderIsMadeWithTheFoldersAboveIt) {
     DataFilePath("HIGHSCORE.DAT");
     ADD_FAILURE() << "a file in the folder's way";
   } catch (const EInOutError& e) {
-    EXPECT_NE(std::string(e.what()).find("the data folder cannot be made"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("the data folder cannot be made"), std::string::npos)
+        << e.what();
   }
   SetDataFolder("");
 }
@@ -213,10 +215,12 @@ TEST_F(WindowsFiles, ThePlayersOwnLinkIsSavedThrough) {
   const std::string target = (Folder / "synced.dat").string();
   std::ofstream(target, std::ios::binary) << "old!";
   // Wine says it made the link and makes none.
-  const bool made = CreateSymbolicLinkW(fs::path(Path).wstring().c_str(), fs::path(target).wstring().c_str(),
-                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const bool made =
+      CreateSymbolicLinkW(fs::path(Path).wstring().c_str(), fs::path(target).wstring().c_str(),
+                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   const DWORD attributes = GetFileAttributesW(fs::path(Path).wstring().c_str());
-  if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     GTEST_SKIP() << "no symbolic links here";
   Save("abcd");
   std::ifstream in(target, std::ios::binary);

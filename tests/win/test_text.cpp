@@ -62,7 +62,8 @@ TEST_F(WindowsText, AlignmentsPlaceTheSameInkWhereTheyPromise) {
   ASSERT_GT(ascent, 10);
   const TPicture left = Draw(font, TA_LEFT | TA_TOP, 20, 20);
   ASSERT_GT(left.Ink(), 100);
-  EXPECT_TRUE(Draw(font, TA_RIGHT | TA_TOP, 20 + size.cx, 20) == left) << "right alignment ends at x";
+  EXPECT_TRUE(Draw(font, TA_RIGHT | TA_TOP, 20 + size.cx, 20) == left)
+      << "right alignment ends at x";
   EXPECT_TRUE(Draw(font, TA_CENTER | TA_TOP, 20 + size.cx / 2, 20) == left) << "centring";
   EXPECT_TRUE(Draw(font, TA_LEFT | TA_BASELINE, 20, 20 + ascent) == left) << "the baseline at y";
   EXPECT_TRUE(Draw(font, TA_LEFT | TA_BOTTOM, 20, 20 + size.cy) == left) << "the bottom at y";
@@ -71,7 +72,8 @@ TEST_F(WindowsText, AlignmentsPlaceTheSameInkWhereTheyPromise) {
 
 TEST_F(WindowsText, TheExtentIsTheSumOfTheAdvances) {
   for (const char* face : {"DEFAULT", "MS Sans Serif", "Verdana"}) {
-    HFONT font = Font(16, 0, FW_EXTRABOLD, face, std::string(face) == "DEFAULT" ? FF_SCRIPT : FF_DONTCARE);
+    HFONT font =
+        Font(16, 0, FW_EXTRABOLD, face, std::string(face) == "DEFAULT" ? FF_SCRIPT : FF_DONTCARE);
     int sum = 0;
     for (char c : std::string(kText)) sum += Extent(font, std::string(1, c)).cx;
     const TSize all = Extent(font, kText);
@@ -99,7 +101,8 @@ TEST_F(WindowsText, AWidthRequestGivesTheAskedAverageWidth) {
 TEST_F(WindowsText, Weight800InksMoreThan400) {
   for (const char* face : {"DEFAULT", "MS Sans Serif", "Verdana"}) {
     const uint32_t family = std::string(face) == "DEFAULT" ? FF_SCRIPT : FF_DONTCARE;
-    HFONT regular = Font(18, 0, FW_NORMAL, face, family), bold = Font(18, 0, FW_EXTRABOLD, face, family);
+    HFONT regular = Font(18, 0, FW_NORMAL, face, family),
+          bold = Font(18, 0, FW_EXTRABOLD, face, family);
     const int a = Draw(regular, TA_LEFT, 10, 10).Ink(), b = Draw(bold, TA_LEFT, 10, 10).Ink();
     EXPECT_GT(b, a * 11 / 10) << face;
     DeleteObject(regular);

@@ -68,8 +68,8 @@ TEST_F(WindowSystem, TypedCharactersArriveAsUtf8OnlyWhileWanted) {
   SendMessageW(Window, WM_CHAR, 0x20AC, 0);  // €
   SendMessageW(Window, WM_CHAR, 0xD83D, 0);  // a character beyond the BMP, as a pair
   SendMessageW(Window, WM_CHAR, 0xDE00, 0);
-  SendMessageW(Window, WM_CHAR, 0x0D, 0);    // Return is a key, not text
-  SendMessageW(Window, WM_CHAR, 0x08, 0);    // Backspace
+  SendMessageW(Window, WM_CHAR, 0x0D, 0);  // Return is a key, not text
+  SendMessageW(Window, WM_CHAR, 0x08, 0);  // Backspace
   std::deque<winsys::TEvent> e = Drain();
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[0].Kind, winsys::TEvent::Typed);

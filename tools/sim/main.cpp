@@ -37,8 +37,8 @@ struct TScriptError {
 };
 
 const std::map<std::string, int> kKeys = {
-    {"Left", VK_LEFT},     {"Up", VK_UP},         {"Right", VK_RIGHT}, {"Down", VK_DOWN},
-    {"F12", VK_F12},       {"Return", VK_RETURN}, {"Prior", VK_PRIOR}, {"Next", VK_NEXT},
+    {"Left", VK_LEFT}, {"Up", VK_UP},         {"Right", VK_RIGHT}, {"Down", VK_DOWN},
+    {"F12", VK_F12},   {"Return", VK_RETURN}, {"Prior", VK_PRIOR}, {"Next", VK_NEXT},
 };
 
 TMouseButton Button(const std::string& name, int line) {
@@ -65,7 +65,8 @@ uint64_t Time(const std::string& word, int line) {
   for (char c : word) {
     const uint64_t digit = uint64_t(c - '0');
     if (t > (kLimit - 1 - digit) / 10)
-      throw TScriptError{line, "time " + word + " is too large (at most " + std::to_string(kLimit - 1) + " ms)"};
+      throw TScriptError{
+          line, "time " + word + " is too large (at most " + std::to_string(kLimit - 1) + " ms)"};
     t = t * 10 + digit;
   }
   return t;
@@ -183,7 +184,8 @@ TScript Parse(std::istream& file) {
       throw TScriptError{line, "unknown command '" + cmd + "'"};
     }
     std::string extra;
-    if (cmd != "type" && cmd != "screenshot" && cmd != "backbuffer" && cmd != "dump" && (in >> extra))
+    if (cmd != "type" && cmd != "screenshot" && cmd != "backbuffer" && cmd != "dump" &&
+        (in >> extra))
       throw TScriptError{line, "unexpected '" + extra + "'"};
     script.Commands.push_back(std::move(c));
   }

@@ -39,9 +39,13 @@ class TJson {
     Key(name);
     FOut << '"';
     for (char c : Utf8FromCp1252(cp1252)) {
-      if (c == '"' || c == '\\') FOut << '\\' << c;
-      else if (uint8_t(c) < 0x20) FOut << "\\u00" << "0123456789abcdef"[(c >> 4) & 15] << "0123456789abcdef"[c & 15];
-      else FOut << c;
+      if (c == '"' || c == '\\')
+        FOut << '\\' << c;
+      else if (uint8_t(c) < 0x20)
+        FOut << "\\u00"
+             << "0123456789abcdef"[(c >> 4) & 15] << "0123456789abcdef"[c & 15];
+      else
+        FOut << c;
     }
     FOut << '"';
   }

@@ -74,7 +74,8 @@ std::string IconImage(const std::string& in, TPicture& p) {
   Put16(image, 32);
   for (int i = 0; i < 6; ++i) Put32(image, 0);
   for (uint32_t y = p.Height; y-- > 0;)
-    image.append(reinterpret_cast<const char*>(p.Bytes.data()) + size_t(y) * p.Width * 4, p.Width * 4);
+    image.append(reinterpret_cast<const char*>(p.Bytes.data()) + size_t(y) * p.Width * 4,
+                 p.Width * 4);
   image.append(size_t(maskRow) * p.Height, '\0');
   return image;
 }

@@ -153,8 +153,7 @@ void THeadlessBackend::PressFullscreenKey() {
   Push(e);
 }
 
-void THeadlessBackend::OpenWindow(const std::string&, const TSurface&, int x, int y, int w,
-                                  int h) {
+void THeadlessBackend::OpenWindow(const std::string&, const TSurface&, int x, int y, int w, int h) {
   FOpen = true;
   FWinX = x;
   FWinY = y;
@@ -193,8 +192,8 @@ void THeadlessBackend::Restore() {
 void THeadlessBackend::Present(const TSurface& form, const TRect& r) {
   if (!Mapped()) return;
   if (FScreen.Width != FWinW || FScreen.Height != FWinH) FScreen.Resize(FWinW, FWinH);
-  TRect c = IntersectRect(r, {0, 0, std::min(form.Width, FScreen.Width),
-                              std::min(form.Height, FScreen.Height)});
+  TRect c = IntersectRect(
+      r, {0, 0, std::min(form.Width, FScreen.Width), std::min(form.Height, FScreen.Height)});
   for (int y = c.Y; y < c.Y + c.H; ++y)
     std::copy(form.Row(y) + c.X, form.Row(y) + c.X + c.W, FScreen.Row(y) + c.X);
   ++Presents;

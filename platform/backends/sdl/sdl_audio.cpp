@@ -97,8 +97,9 @@ void TSdlAudio::BringUp() {
   }
   // The one line about sound (ALSA's own are kept quiet above).
   if (!dummyAsked)
-    std::fprintf(stderr, "%s\n",
-                 TrFormat("mrwuzzel: no sound card can be used, sound is off ({1})", {why}).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        TrFormat("mrwuzzel: no sound card can be used, sound is off ({1})", {why}).c_str());
 }
 
 bool TSdlAudio::Ready() {
@@ -155,8 +156,9 @@ const std::vector<uint8_t>& TSdlAudio::Converted(const uint8_t* wav, size_t size
   Uint32 len = 0;
   if (size > 0x7FFFFFFF ||
       !SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, int(size)), 1, &src, &buf, &len)) {
-    std::fprintf(stderr, "%s\n",
-                 TrFormat("mrwuzzel: a sound is not a playable wave file: {1}", {SDL_GetError()}).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        TrFormat("mrwuzzel: a sound is not a playable wave file: {1}", {SDL_GetError()}).c_str());
     return pcm.Samples;
   }
   SDL_AudioCVT cvt;
@@ -175,7 +177,8 @@ const std::vector<uint8_t>& TSdlAudio::Converted(const uint8_t* wav, size_t size
     }
   }
   if (pcm.Samples.empty())
-    std::fprintf(stderr, "%s\n", TrFormat("mrwuzzel: cannot convert a sound: {1}", {SDL_GetError()}).c_str());
+    std::fprintf(stderr, "%s\n",
+                 TrFormat("mrwuzzel: cannot convert a sound: {1}", {SDL_GetError()}).c_str());
   SDL_FreeWAV(buf);
   return pcm.Samples;
 }

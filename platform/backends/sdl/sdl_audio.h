@@ -40,8 +40,8 @@ class TSdlAudio {
  private:
   std::thread FStarter;
   std::atomic<bool> FStarted{false};  // the helper thread has finished
-  bool FReady = false;   // a driver is up and a device opened once
-  bool FFailed = false;  // not even the dummy driver: silence
+  bool FReady = false;                // a driver is up and a device opened once
+  bool FFailed = false;               // not even the dummy driver: silence
   SDL_AudioDeviceID FDevice = 0;
   SDL_AudioSpec FFormat{};  // the format we queue in (SDL converts to the device's)
   uint64_t FSoundEnds = 0;  // when what was queued last has played, SDL ticks

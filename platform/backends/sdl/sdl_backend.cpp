@@ -72,7 +72,8 @@ int SDLCALL KeepWantedEvents(void*, SDL_Event* e) {
 // Another client destroyed the window: nothing more can be shown, and every request on
 // it fails. Leave at once with one line of our own, as for a lost display.
 [[noreturn]] void LeaveForLostWindow() {
-  std::fprintf(stderr, "%s\n", Tr("mrwuzzel: another program destroyed the game's window; the game has to stop"));
+  std::fprintf(stderr, "%s\n",
+               Tr("mrwuzzel: another program destroyed the game's window; the game has to stop"));
   _exit(1);
 }
 
@@ -83,7 +84,8 @@ void WatchSignals() {
     struct sigaction old {};
     sigaction(kSignals[i], nullptr, &old);
     // Only where SDL put its handler: the default ends the process at once anyway.
-    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN) continue;
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler == SIG_DFL || old.sa_handler == SIG_IGN)
+      continue;
     SdlHandlers[i] = old;
     struct sigaction ours = old;
     ours.sa_handler = OnSignal;
@@ -185,7 +187,8 @@ void TSdlBackend::Push(TBackendEvent e) {
       (e.Kind == TBackendEvent::Expose || e.Kind == TBackendEvent::CloseRequest))
     return;
   // Of moves in a row only the last place counts (an Alt+drag sends a stream of them).
-  if (!FPending.empty() && FPending.back().Kind == TBackendEvent::Moved && e.Kind == TBackendEvent::Moved) {
+  if (!FPending.empty() && FPending.back().Kind == TBackendEvent::Moved &&
+      e.Kind == TBackendEvent::Moved) {
     FPending.back() = std::move(e);
     return;
   }
@@ -205,10 +208,14 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       if (!FRawButtons) return;
       TRawButton b;
       if (!X11ButtonOf(s, b)) return;
-      if (b.Button == 1) e.Button = mbLeft;
-      else if (b.Button == 2) e.Button = mbMiddle;
-      else if (b.Button == 3) e.Button = mbRight;
-      else return;  // the wheel and side buttons: the game knows three
+      if (b.Button == 1)
+        e.Button = mbLeft;
+      else if (b.Button == 2)
+        e.Button = mbMiddle;
+      else if (b.Button == 3)
+        e.Button = mbRight;
+      else
+        return;  // the wheel and side buttons: the game knows three
       e.Kind = b.Pressed ? TBackendEvent::MouseDown : TBackendEvent::MouseUp;
       e.X = b.X;
       e.Y = b.Y;
@@ -251,9 +258,7 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_WINDOWEVENT_ENTER:
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          FInput.CursorStale();
-          return;
+        case SDL_WINDOWEVENT_FOCUS_LOST: FInput.CursorStale(); return;
         case SDL_WINDOWEVENT_MOVED:
           // From the server's ConfigureNotify: where the window stands on the root, also
           // inside a window manager's frame. The form's place follows it.
@@ -270,7 +275,8 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         FInput.CursorStale();
       }
       if (s.window.event == SDL_WINDOWEVENT_SHOWN || s.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          s.window.event == SDL_WINDOWEVENT_RESTORED || s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          s.window.event == SDL_WINDOWEVENT_RESTORED ||
+          s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         FPresentAll = true;
       switch (s.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
@@ -297,7 +303,8 @@ void TSdlBackend::Pump() {
 }
 
 bool TSdlBackend::TakeArrived(const pollfd* seen) {
-  pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+  pollfd fds[3] = {
+      {FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
   if (seen)
     std::copy(seen, seen + 3, fds);
   else
@@ -307,8 +314,7 @@ bool TSdlBackend::TakeArrived(const pollfd* seen) {
   bool signalled = fds[2].revents & POLLIN;
   if (signalled) {
     char buf[64];
-    while (read(SignalPipe[0], buf, sizeof buf) > 0) {
-    }
+    while (read(SignalPipe[0], buf, sizeof buf) > 0) {}
   }
   const uint64_t now = Now();
   const bool due = FPumpAgainAt != 0 && now >= FPumpAgainAt;
@@ -318,7 +324,8 @@ bool TSdlBackend::TakeArrived(const pollfd* seen) {
   // is attached, and once in a while to notice one being plugged in.
   const bool controllers = FGamepad.Attached() || now >= FNextControllerLook;
   if (controllers) FNextControllerLook = now + kControllerLookMs;
-  if (signalled || due || FTextInput || controllers || (!seen && X11HasQueuedEvents(FConnection.Display)) ||
+  if (signalled || due || FTextInput || controllers ||
+      (!seen && X11HasQueuedEvents(FConnection.Display)) ||
       (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     if (due) FPumpAgainAt = 0;
     Pump();
@@ -356,7 +363,8 @@ bool TSdlBackend::PollEvent(TBackendEvent& e) {
 void TSdlBackend::SleepOn(pollfd* fds, int timeout) {
   static_assert(EPOLLIN == POLLIN && EPOLLERR == POLLERR && EPOLLHUP == POLLHUP);
   // The set is made at the first wait, and anew should a descriptor ever change.
-  if (FWaitSet >= 0 && !std::equal(FWaitSetFds, FWaitSetFds + 3, fds, [](int f, const pollfd& p) { return f == p.fd; })) {
+  if (FWaitSet >= 0 && !std::equal(FWaitSetFds, FWaitSetFds + 3, fds,
+                                   [](int f, const pollfd& p) { return f == p.fd; })) {
     close(FWaitSet);
     FWaitSet = -1;
   }
@@ -401,13 +409,16 @@ void TSdlBackend::Wait(uint64_t deadline, bool onInput, uint64_t serial) {
       uint64_t until = deadline;
       if (FPumpAgainAt != 0) until = std::min(until, std::max(FPumpAgainAt, now));
       const uint64_t close = FAudio.CloseDue();
-      if (close != UINT64_MAX) until = std::min(until, now + (close > SDL_GetTicks64() ? close - SDL_GetTicks64() : 0));
+      if (close != UINT64_MAX)
+        until = std::min(until, now + (close > SDL_GetTicks64() ? close - SDL_GetTicks64() : 0));
       uint64_t left = until - now;
       int timeout = left > (1u << 30) ? (1 << 30) : int(left);
       // See TakeArrived.
       if (FTextInput || FGamepad.Attached()) timeout = std::min(timeout, 24);
-      timeout = std::min<int>(timeout, int(FNextControllerLook > now ? FNextControllerLook - now : 0));
-      pollfd fds[3] = {{FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+      timeout =
+          std::min<int>(timeout, int(FNextControllerLook > now ? FNextControllerLook - now : 0));
+      pollfd fds[3] = {
+          {FConnection.Fd, POLLIN, 0}, {FInput.Fd(), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
       // Xlib may hold events it has read already; otherwise what the poll saw is all
       // there is.
       if (X11HasQueuedEvents(FConnection.Display) || FInput.HasQueued()) {
@@ -424,7 +435,8 @@ void TSdlBackend::Wait(uint64_t deadline, bool onInput, uint64_t serial) {
     int timeout = left > (1u << 30) ? (1 << 30) : int(left);
     const uint64_t close = FAudio.CloseDue();
     if (close != UINT64_MAX)
-      timeout = int(std::min<int64_t>(timeout, close > SDL_GetTicks64() ? int64_t(close - SDL_GetTicks64()) : 0));
+      timeout = int(std::min<int64_t>(
+          timeout, close > SDL_GetTicks64() ? int64_t(close - SDL_GetTicks64()) : 0));
     FAudio.CloseIfSilent();
     SDL_Event s;
     if (SDL_WaitEventTimeout(&s, timeout)) {

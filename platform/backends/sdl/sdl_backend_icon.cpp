@@ -49,9 +49,9 @@ void TSdlBackend::SetIconSizes(const std::vector<TIconPicture>& sizes) {
   }
   const TIconPicture* p = OnePicture(sizes);
   if (!p || !Valid(*p)) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(p->Argb.data()), p->Width, p->Height, 32, p->Width * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(p->Argb.data()), p->Width, p->Height,
+                                         32, p->Width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return;
   SDL_SetWindowIcon(FWindow, s);
   SDL_FreeSurface(s);

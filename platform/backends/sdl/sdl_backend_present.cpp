@@ -20,7 +20,9 @@ SDL_Surface* TSdlBackend::WindowSurface() {
   SDL_Surface* ws = SDL_GetWindowSurface(FWindow);
   if (!ws) {
     if (!FPresentFailed)
-      std::fprintf(stderr, "%s\n", TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
+      std::fprintf(
+          stderr, "%s\n",
+          TrFormat("mrwuzzel: cannot draw into the window: {1}", {SDL_GetError()}).c_str());
     FPresentFailed = true;
   }
   return ws;
@@ -32,8 +34,12 @@ bool TSdlBackend::LockWindowPixels(TWindowPixels& out, int scale) {
   bool made = false;
   if (FImage.Fit(FWindow, w / scale, h / scale, scale, made)) {
     if (made) FPresentAll = true;
-    out = {reinterpret_cast<uint8_t*>(FImage.Pixels), FImage.Pitch * 4, FImage.Width, FImage.Height,
-           SDL_PIXELFORMAT_RGB888, 4};
+    out = {reinterpret_cast<uint8_t*>(FImage.Pixels),
+           FImage.Pitch * 4,
+           FImage.Width,
+           FImage.Height,
+           SDL_PIXELFORMAT_RGB888,
+           4};
     return true;
   }
   if (scale > 1) return false;
@@ -187,7 +193,8 @@ void TSdlBackend::PresentInto(TWindowPixels& wp, const TSurface& form, const TRe
         std::memcpy(dst + size_t(y) * size_t(wp.Pitch), src + size_t(y) * size_t(form.Width),
                     size_t(w) * 4);
     } else {
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, wp.Format, dst, wp.Pitch);
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, form.Width * 4, wp.Format, dst,
+                        wp.Pitch);
     }
     // Another format cannot be compared cheaply: it always goes whole.
     if (ours) FPresentAll = false;

@@ -14,7 +14,8 @@ TRect TSdlBackend::ScreenBounds() {
   SDL_Rect r{};
   if (display < 0) return {};
   // Without the desktop's panels where the window manager says where they are.
-  if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0) return {};
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0)
+    return {};
   return {r.x, r.y, r.w, r.h};
 }
 

@@ -26,10 +26,16 @@ bool Held(SDL_GameController* c, int vk) {
   auto button = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
   auto axis = [c](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(c, a); };
   switch (vk) {
-    case VK_LEFT: return button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || axis(SDL_CONTROLLER_AXIS_LEFTX) < -StickHalf;
-    case VK_RIGHT: return button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || axis(SDL_CONTROLLER_AXIS_LEFTX) > StickHalf;
-    case VK_UP: return button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axis(SDL_CONTROLLER_AXIS_LEFTY) < -StickHalf;
-    case VK_DOWN: return button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axis(SDL_CONTROLLER_AXIS_LEFTY) > StickHalf;
+    case VK_LEFT:
+      return button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ||
+             axis(SDL_CONTROLLER_AXIS_LEFTX) < -StickHalf;
+    case VK_RIGHT:
+      return button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ||
+             axis(SDL_CONTROLLER_AXIS_LEFTX) > StickHalf;
+    case VK_UP:
+      return button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axis(SDL_CONTROLLER_AXIS_LEFTY) < -StickHalf;
+    case VK_DOWN:
+      return button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axis(SDL_CONTROLLER_AXIS_LEFTY) > StickHalf;
     case VK_RETURN: return button(SDL_CONTROLLER_BUTTON_A);
     default: return false;
   }
@@ -72,7 +78,7 @@ void TSdlGamepad::Close(SDL_JoystickID id) {
 
 bool TSdlGamepad::OnEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED: Open(e.cdevice.which); return true;  // a device index
+    case SDL_CONTROLLERDEVICEADDED: Open(e.cdevice.which); return true;     // a device index
     case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); return true;  // an instance id
     default: return false;
   }

@@ -5,7 +5,8 @@
 #include <SDL_syswm.h>
 
 bool X11ButtonOf(const SDL_Event& e, TRawButton& out) {
-  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
   const XEvent& x = e.syswm.msg->msg.x11.event;
   if (x.type != ButtonPress && x.type != ButtonRelease) return false;
   out.Pressed = x.type == ButtonPress;

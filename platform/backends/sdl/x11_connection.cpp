@@ -8,7 +8,8 @@
 bool X11ConnectionOf(SDL_Window* window, TX11Connection& out) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
   out.Display = info.info.x11.display;
   out.Fd = ConnectionNumber(info.info.x11.display);
   return out.Fd >= 0;
@@ -17,22 +18,22 @@ bool X11ConnectionOf(SDL_Window* window, TX11Connection& out) {
 bool X11HasQueuedEvents(_XDisplay* display) { return XEventsQueued(display, QueuedAlready) > 0; }
 
 bool X11IsFocusChange(const SDL_Event& e) {
-  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
   const int type = e.syswm.msg->msg.x11.event.type;
   return type == FocusIn || type == FocusOut;
 }
 
 bool X11EventWanted(const SDL_Event& e) {
-  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
   switch (e.syswm.msg->msg.x11.event.type) {
     case ButtonPress:
     case ButtonRelease:
     case FocusIn:
     case FocusOut:
-    case DestroyNotify:
-      return true;
-    default:
-      return false;
+    case DestroyNotify: return true;
+    default: return false;
   }
 }
 
@@ -56,8 +57,10 @@ bool DiesWithTheWindow(XID id) {
 // failures only note the loss, and once it is known every failure is taken for one
 // of its consequences; the pump that noticed reports it.
 int OnError(Display* d, XErrorEvent* e) {
-  if (Watched != 0 && (Lost || (e->resourceid == Watched && (e->error_code == BadWindow || e->error_code == BadDrawable)) ||
-                       DiesWithTheWindow(e->resourceid))) {
+  if (Watched != 0 &&
+      (Lost ||
+       (e->resourceid == Watched && (e->error_code == BadWindow || e->error_code == BadDrawable)) ||
+       DiesWithTheWindow(e->resourceid))) {
     Lost = true;
     return 0;
   }
@@ -92,7 +95,8 @@ void X11WatchWithWindow(unsigned long id, bool on) {
 }
 
 bool X11WindowLost(const SDL_Event* e) {
-  if (e && Watched != 0 && e->type == SDL_SYSWMEVENT && e->syswm.msg && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+  if (e && Watched != 0 && e->type == SDL_SYSWMEVENT && e->syswm.msg &&
+      e->syswm.msg->subsystem == SDL_SYSWM_X11) {
     const XEvent& x = e->syswm.msg->msg.x11.event;
     if (x.type == DestroyNotify && x.xdestroywindow.window == Watched) Lost = true;
   }

@@ -110,14 +110,15 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
                 a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 &&
                 a.visual->blue_mask == 0xFF;
   if (usable) {
-    F->Image = XShmCreateImage(F->Dpy, a.visual, unsigned(a.depth), ZPixmap, nullptr, &F->Shm, unsigned(w),
-                               unsigned(h));
+    F->Image = XShmCreateImage(F->Dpy, a.visual, unsigned(a.depth), ZPixmap, nullptr, &F->Shm,
+                               unsigned(w), unsigned(h));
     usable = F->Image && F->Image->bits_per_pixel == 32 && F->Image->byte_order == LSBFirst &&
              F->Image->bytes_per_line % 4 == 0;
   }
   if (usable) {
     // Only this user may see or change the window's pixels.
-    F->Shm.shmid = shmget(IPC_PRIVATE, size_t(F->Image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
+    F->Shm.shmid =
+        shmget(IPC_PRIVATE, size_t(F->Image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
     usable = F->Shm.shmid >= 0;
   }
   if (usable) {
@@ -134,8 +135,9 @@ bool TX11Image::Fit(SDL_Window* window, int w, int h, int scale, bool& made) {
       usable = F->Attached;
     }
   }
-  if (usable && scale > 1 &&
-      !Accepted(F->Dpy, [&] { return F->ScaleByServer(a.visual, unsigned(a.depth), w, h, scale); })) {
+  if (usable && scale > 1 && !Accepted(F->Dpy, [&] {
+        return F->ScaleByServer(a.visual, unsigned(a.depth), w, h, scale);
+      })) {
     // No render extension: the caller scales the pixels itself, into an image of the
     // window's size. What the server refused to make it refuses to free too.
     Accepted(F->Dpy, [&] {
@@ -173,7 +175,8 @@ bool TX11Image::TImpl::ScaleByServer(Visual* visual, unsigned depth, int w, int 
   // before the scaling.
   int major = 0, minor = 0;
   Bool pixmaps = False;
-  Shared = XShmQueryVersion(Dpy, &major, &minor, &pixmaps) && pixmaps && XShmPixmapFormat(Dpy) == ZPixmap;
+  Shared = XShmQueryVersion(Dpy, &major, &minor, &pixmaps) && pixmaps &&
+           XShmPixmapFormat(Dpy) == ZPixmap;
   if (Shared)
     Copy = XShmCreatePixmap(Dpy, Win, Shm.shmaddr, &Shm, unsigned(w), unsigned(h), depth);
   else
@@ -201,12 +204,12 @@ void TX11Image::Put(const SDL_Rect* rects, int count) {
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = rects[i];
     if (!F->Shared)
-      XShmPutImage(F->Dpy, F->Copy ? F->Copy : F->Win, F->Gc, F->Image, r.x, r.y, r.x, r.y, unsigned(r.w),
-                   unsigned(r.h), False);
+      XShmPutImage(F->Dpy, F->Copy ? F->Copy : F->Win, F->Gc, F->Image, r.x, r.y, r.x, r.y,
+                   unsigned(r.w), unsigned(r.h), False);
     if (F->Copy) {
       const int n = F->Scale;
-      XRenderComposite(F->Dpy, PictOpSrc, F->From, 0, F->To, n * r.x, n * r.y, 0, 0, n * r.x, n * r.y,
-                       unsigned(n * r.w), unsigned(n * r.h));
+      XRenderComposite(F->Dpy, PictOpSrc, F->From, 0, F->To, n * r.x, n * r.y, 0, 0, n * r.x,
+                       n * r.y, unsigned(n * r.w), unsigned(n * r.h));
     }
   }
   XFlush(F->Dpy);

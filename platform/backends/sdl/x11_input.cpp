@@ -85,7 +85,8 @@ TDesktopInput::TDesktopInput() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0) {
     FDisplay = XOpenDisplay(nullptr);
-    const std::string line = std::string(Tr("mrwuzzel: the connection to the display was lost")) + "\n";
+    const std::string line =
+        std::string(Tr("mrwuzzel: the connection to the display was lost")) + "\n";
     LostDisplayLineSize = std::min(line.size(), sizeof LostDisplayLine);
     std::memcpy(LostDisplayLine, line.data(), LostDisplayLineSize);
     XSetIOErrorHandler(OnLostDisplay);

@@ -128,8 +128,7 @@ class TWin32Backend : public TBackend {
   void StopSound() override { winsys::StopSound(); }
 
   void ShowError(const std::string& message) override {
-    winsys::ShowError(Utf8FromMessage(message),
-                      FCaption.empty() ? "mr. Wuzzel" : FCaption);
+    winsys::ShowError(Utf8FromMessage(message), FCaption.empty() ? "mr. Wuzzel" : FCaption);
   }
 
  private:

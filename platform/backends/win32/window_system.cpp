@@ -32,10 +32,10 @@ struct TState {
   bool ShowingError = false;
   wchar_t HighSurrogate = 0;
   std::wstring PendingError, PendingCaption;
-  uint64_t InputSerial = 1;   // see InputSerial()
-  bool RawInput = false;      // the keyboard's raw input comes to the window
-  bool RawMouse = false;      // and the mouse's
-  bool CursorStale = true;    // the cursor may have moved since it was last asked
+  uint64_t InputSerial = 1;  // see InputSerial()
+  bool RawInput = false;     // the keyboard's raw input comes to the window
+  bool RawMouse = false;     // and the mouse's
+  bool CursorStale = true;   // the cursor may have moved since it was last asked
   POINT Cursor{};
   uint64_t CursorAskedAt = 0;  // GetTickCount64
   bool TrackingLeave = false;  // a WM_MOUSELEAVE is asked for
@@ -113,7 +113,8 @@ TEvent Of(TEvent::TKind kind) {
 void Push(TEvent e) {
   std::deque<TEvent>& q = S.Out ? *S.Out : S.Early;
   // Back-to-back repaints or close requests mean one.
-  if (!q.empty() && q.back().Kind == e.Kind && (e.Kind == TEvent::Expose || e.Kind == TEvent::Close))
+  if (!q.empty() && q.back().Kind == e.Kind &&
+      (e.Kind == TEvent::Expose || e.Kind == TEvent::Close))
     return;
   q.push_back(std::move(e));
 }
@@ -153,8 +154,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Push(Of(TEvent::Expose));
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;  // the repaint covers every pixel
+    case WM_ERASEBKGND: return 1;  // the repaint covers every pixel
     case WM_CLOSE:
       Push(Of(TEvent::Close));
       return 0;  // the program answers the request; the window stays until it quits
@@ -265,8 +265,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (!text.empty()) ShowBox(text, caption);
       return 0;
     }
-    default:
-      return DefWindowProcW(hwnd, msg, wp, lp);
+    default: return DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
 
@@ -370,7 +369,8 @@ bool OpenWindow(const std::string& caption, const uint32_t* icon, int iconW, int
   S.SmallIcon = ExeIcon(instance, SM_CXSMICON, SM_CYSMICON);
   if (!S.SmallIcon) S.SmallIcon = MakeIcon(icon, iconW, iconH, GetSystemMetrics(SM_CXSMICON));
   if (S.BigIcon) SendMessageW(S.Window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(S.BigIcon));
-  if (S.SmallIcon) SendMessageW(S.Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(S.SmallIcon));
+  if (S.SmallIcon)
+    SendMessageW(S.Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(S.SmallIcon));
   S.RawInput = RegisterRawInput(S.Window);
   ++S.InputSerial;
   ShowWindow(S.Window, SW_SHOWNORMAL);
@@ -499,7 +499,8 @@ bool Wait(uint64_t ms) {
     MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     return true;
   }
-  if (S.Frequency.QuadPart <= 0 && (!QueryPerformanceFrequency(&S.Frequency) || S.Frequency.QuadPart <= 0))
+  if (S.Frequency.QuadPart <= 0 &&
+      (!QueryPerformanceFrequency(&S.Frequency) || S.Frequency.QuadPart <= 0))
     S.Frequency.QuadPart = 1000;  // never on Windows XP and later; then at least no spin
   const int64_t f = S.Frequency.QuadPart;
   const int64_t end = Counter() + int64_t(std::min<uint64_t>(ms, 0x7FFFFFFF)) * f / 1000;

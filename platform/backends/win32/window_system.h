@@ -11,7 +11,18 @@
 namespace winsys {
 
 struct TEvent {
-  enum TKind { MouseDown, MouseUp, Typed, Backspace, Expose, Close, Minimized, Restored, Moved, Fullscreen };
+  enum TKind {
+    MouseDown,
+    MouseUp,
+    Typed,
+    Backspace,
+    Expose,
+    Close,
+    Minimized,
+    Restored,
+    Moved,
+    Fullscreen
+  };
   TKind Kind = Expose;
   int X = 0, Y = 0;  // Moved: the window's place on the screen
   int Button = 0;    // 0 left, 1 right, 2 middle

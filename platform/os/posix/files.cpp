@@ -237,7 +237,8 @@ TPlace FindPlace(const std::string& path, const char* pattern, const char* outco
     if (!MayFollow(p.Dir.Fd, st)) RaiseRefusedLink(path);
     char buf[4096];
     const ssize_t n = ::readlinkat(p.Dir.Fd, p.Name.c_str(), buf, sizeof buf - 1);
-    if (n <= 0) Raise(n < 0 ? errno : ENOENT, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
+    if (n <= 0)
+      Raise(n < 0 ? errno : ENOENT, path, TrMark("{1}: cannot follow the symbolic link: {2}"));
     const std::string next(buf, size_t(n));
     if (next.find('/') != std::string::npos) {
       const std::string folder = FolderOf(next);
@@ -263,7 +264,8 @@ int OpenInPlace(const TPlace& p, const std::string& path, int flags, TFileOp op)
   }
   if (Injected(op)) return -1;
   int fd;
-  do fd = ::openat(p.Dir.Fd, p.Name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  do
+    fd = ::openat(p.Dir.Fd, p.Name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ELOOP) RaiseRefusedLink(path);
@@ -371,7 +373,8 @@ void TRecordReplacement::OpenTarget(const void* where) {
     if (Injected(TFileOp::Create)) {
       FFd = -1;
     } else {
-      FFd = ::openat(FDir, FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      FFd = ::openat(FDir, FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     0666);
     }
     if (FFd < 0 && (errno != EEXIST || n > 100)) {
       const int code = errno;
@@ -426,7 +429,8 @@ void TRecordReplacement::CommitInPlace() {
   const auto* p = reinterpret_cast<const uint8_t*>(FInPlaceBytes.data());
   if (::lseek(FOld, 0, SEEK_SET) < 0 || !WriteAll(FOld, p, FInPlaceBytes.size()))
     fail(TrMark("{1}: cannot write the file: {2}"));
-  if (::ftruncate(FOld, off_t(FInPlaceBytes.size())) < 0) fail(TrMark("{1}: cannot write the file: {2}"));
+  if (::ftruncate(FOld, off_t(FInPlaceBytes.size())) < 0)
+    fail(TrMark("{1}: cannot write the file: {2}"));
   if (SyncFile(FOld) < 0) fail(TrMark("{1}: cannot write the file to the disk: {2}"));
   const int fd = FOld;
   FOld = -1;
@@ -513,7 +517,8 @@ int OpenOwnLock(const std::string& path) {
     mix(full.data(), full.size());
   }
   char name[64];
-  std::snprintf(name, sizeof name, "mrwuzzel-save-%016llx.lock", static_cast<unsigned long long>(hash));
+  std::snprintf(name, sizeof name, "mrwuzzel-save-%016llx.lock",
+                static_cast<unsigned long long>(hash));
   const int fd = ::openat(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   ::close(dir);
   return fd;
@@ -611,8 +616,10 @@ std::string ReadPrefix(int fd, uint64_t n) {
 bool HoldsSameFile(int folder, const std::string& name, const struct stat& st,
                    const std::string& prefix) {
   struct stat e;
-  if (::fstatat(folder, name.c_str(), &e, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(e.st_mode)) return false;
-  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (::fstatat(folder, name.c_str(), &e, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(e.st_mode))
+    return false;
+  const int fd =
+      ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   bool same = ::fstat(fd, &e) == 0 && S_ISREG(e.st_mode);
   if (same && !(e.st_dev == st.st_dev && e.st_ino == st.st_ino)) {
@@ -648,8 +655,7 @@ std::string CopyAsideName(const std::string& path, const std::string& suffix) {
           HoldsSameFile(place.Dir.Fd, name, st, prefix))
         return CopyName(place.Shown, suffix, n);
     }
-  } catch (const EInOutError&) {
-  }
+  } catch (const EInOutError&) {}
   return FullPath(path) + suffix;
 }
 
@@ -685,8 +691,9 @@ TCopyAside CopyFileAside(const std::string& path, const std::string& suffix, boo
       }
       if (errno == EEXIST) continue;
     }
-    const int out = ::openat(place.Dir.Fd, name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0666);
+    const int out =
+        ::openat(place.Dir.Fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 st.st_mode & 0666);
     if (out < 0) {
       if (errno == EEXIST) continue;
       Raise(errno, result.Path, TrMark("{1}: cannot create the file: {2}"));

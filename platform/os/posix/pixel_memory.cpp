@@ -26,7 +26,8 @@ void* AllocatePixelMemory(size_t bytes) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(base);
     const uintptr_t start = (from + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
     if (start > from) munmap(base, start - from);
-    if (from + mapped > start + length) munmap(reinterpret_cast<void*>(start + length), from + mapped - (start + length));
+    if (from + mapped > start + length)
+      munmap(reinterpret_cast<void*>(start + length), from + mapped - (start + length));
     // Only a hint: without huge pages the memory is ordinary pages.
     madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(start);

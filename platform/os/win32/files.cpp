@@ -28,10 +28,10 @@ std::string IoErrorText(int code) {
   if (code == kNotRegularFile) return "it is not a regular file";
   if (code == kRefusedLink) return "it is a link of another user";
   char* text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, DWORD(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                           reinterpret_cast<char*>(&text), 0, nullptr);
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, DWORD(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      reinterpret_cast<char*>(&text), 0, nullptr);
   std::string s = n && text ? std::string(text, n) : "system error " + std::to_string(code);
   if (text) LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
@@ -42,7 +42,8 @@ std::string IoErrorText(int code) {
 namespace {
 [[noreturn]] void Raise(int code, const std::string& path, const char* doing,
                         const char* outcome = "") {
-  throw EInOutError(code, FullPath(path) + ": cannot " + doing + ": " + IoErrorText(code) + outcome);
+  throw EInOutError(code,
+                    FullPath(path) + ": cannot " + doing + ": " + IoErrorText(code) + outcome);
 }
 
 constexpr const char* kUnchanged = "; the file is left as it was";
@@ -77,9 +78,11 @@ std::wstring Wide(const std::string& s) {
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 std::string Narrow(const std::wstring& w) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
   std::string out(size_t(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), bytes, nullptr, nullptr);
+  if (bytes > 0)
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), bytes, nullptr, nullptr);
   return out;
 }
 
@@ -121,8 +124,9 @@ bool OwnedByMe(HANDLE h) {
 std::string FollowOwnLink(const std::string& path) {
   const std::wstring wide = Wide(path);
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE h = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return path;  // nothing there, or the open that follows says why
   BY_HANDLE_FILE_INFORMATION info{};
   const bool link = GetFileInformationByHandle(h, &info) &&
@@ -131,15 +135,19 @@ std::string FollowOwnLink(const std::string& path) {
   CloseHandle(h);
   if (!link) return path;
   if (!mine) RaiseRefusedLink(path);
-  HANDLE target = CreateFileW(wide.c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE target = CreateFileW(wide.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return path;
   wchar_t buf[32768];
-  const DWORD n = GetFinalPathNameByHandleW(target, buf, DWORD(std::size(buf)), FILE_NAME_NORMALIZED);
+  const DWORD n =
+      GetFinalPathNameByHandleW(target, buf, DWORD(std::size(buf)), FILE_NAME_NORMALIZED);
   CloseHandle(target);
   if (n == 0 || n >= std::size(buf)) return path;
   std::wstring final(buf, n);
-  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) final = L"\\\\" + final.substr(8);
-  else if (final.rfind(L"\\\\?\\", 0) == 0) final = final.substr(4);
+  if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    final = L"\\\\" + final.substr(8);
+  else if (final.rfind(L"\\\\?\\", 0) == 0)
+    final = final.substr(4);
   return Narrow(final);
 }
 
@@ -246,7 +254,9 @@ TRecordReader::TRecordReader(std::string path, size_t recordSize)
     // A folder in the file's place opens with an unhelpful "access denied".
     const DWORD attributes = GetFileAttributesW(Wide(file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      throw EInOutError(kNotRegularFile, FullPath(FPath) + ": this is a folder, not a file; it is neither read nor written");
+      throw EInOutError(
+          kNotRegularFile,
+          FullPath(FPath) + ": this is a folder, not a file; it is neither read nor written");
     Raise(LastError(), FPath, "open");
   }
   LARGE_INTEGER size{};
@@ -350,11 +360,14 @@ void TRecordReplacement::Write(const void* record) {
 }
 
 void TRecordReplacement::CommitInPlace() {
-  auto fail = [this](const char* doing) { Raise(LastError(), FPath, doing, "; the file may be left incomplete"); };
+  auto fail = [this](const char* doing) {
+    Raise(LastError(), FPath, doing, "; the file may be left incomplete");
+  };
   HANDLE h = HandleOf(FOld);
   LARGE_INTEGER zero{};
   if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) ||
-      !WriteAll(FOld, reinterpret_cast<const uint8_t*>(FInPlaceBytes.data()), FInPlaceBytes.size()) ||
+      !WriteAll(FOld, reinterpret_cast<const uint8_t*>(FInPlaceBytes.data()),
+                FInPlaceBytes.size()) ||
       !SetEndOfFile(h))
     fail("write");
   if (Injected(TFileOp::Sync) || !FlushFileBuffers(h)) fail("write to the disk");
@@ -380,9 +393,8 @@ void TRecordReplacement::Commit() {
     FOld = -1;
   }
   // Write-through: the move is on the disk when the call returns.
-  if (Injected(TFileOp::Rename) ||
-      !MoveFileExW(Wide(FTempPath).c_str(), Wide(FName).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (Injected(TFileOp::Rename) || !MoveFileExW(Wide(FTempPath).c_str(), Wide(FName).c_str(),
+                                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     fail("replace");
   FCommitted = true;
 }
@@ -392,10 +404,10 @@ void TRecordReplacement::Commit() {
 int MakePrivateFolder(const std::string& path) {
   // A new folder inherits its parent's permissions: under the user's profile, the user's.
   return CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0
-         : GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST
-         : GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT
-         : GetLastError() == ERROR_ACCESS_DENIED ? EACCES
-                                                 : EIO;
+         : GetLastError() == ERROR_ALREADY_EXISTS      ? EEXIST
+         : GetLastError() == ERROR_PATH_NOT_FOUND      ? ENOENT
+         : GetLastError() == ERROR_ACCESS_DENIED       ? EACCES
+                                                       : EIO;
 }
 
 bool IsFolder(const std::string& path) {
@@ -415,9 +427,11 @@ std::string FullPath(const std::string& path) {
   const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
   if (got == 0 || got >= n) return path;
   full.resize(got);
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, full.data(), int(full.size()), nullptr, 0, nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, full.data(), int(full.size()), nullptr, 0, nullptr, nullptr);
   std::string out(size_t(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, full.data(), int(full.size()), out.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, full.data(), int(full.size()), out.data(), bytes, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -469,8 +483,9 @@ namespace {
 // nor opening a folder; false when it is not a file or cannot be read.
 bool ReadPrefix(const std::string& path, uint64_t n, std::string& bytes, uint64_t& size,
                 bool noLink) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
+  HANDLE h =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   LARGE_INTEGER large{};
@@ -516,12 +531,12 @@ std::string CopyAsideName(const std::string& path, const std::string& suffix) {
     if (ReadPrefix(source, kCopyAsideLimit, prefix, size, false)) {
       for (int n = 1; n < 1000; ++n) {
         const std::string copy = CopyName(source, suffix, n);
-        if (GetFileAttributesW(Wide(copy).c_str()) == INVALID_FILE_ATTRIBUTES || HoldsSame(copy, prefix, size))
+        if (GetFileAttributesW(Wide(copy).c_str()) == INVALID_FILE_ATTRIBUTES ||
+            HoldsSame(copy, prefix, size))
           return FullPath(copy);
       }
     }
-  } catch (const EInOutError&) {
-  }
+  } catch (const EInOutError&) {}
   return FullPath(path) + suffix;
 }
 
@@ -560,8 +575,9 @@ TCopyAside CopyFileAside(const std::string& path, const std::string& suffix, boo
       Raise(code, copy, "make a copy of the file");
     }
     DWORD done = 0;
-    const bool ok = (prefix.empty() || WriteFile(out, prefix.data(), DWORD(prefix.size()), &done, nullptr)) &&
-                    done == prefix.size() && FlushFileBuffers(out);
+    const bool ok =
+        (prefix.empty() || WriteFile(out, prefix.data(), DWORD(prefix.size()), &done, nullptr)) &&
+        done == prefix.size() && FlushFileBuffers(out);
     const int code = LastError();
     CloseHandle(out);
     if (!ok) {

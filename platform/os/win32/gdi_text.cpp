@@ -36,8 +36,10 @@ struct TCanvas {
     HBITMAP b = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!b) return false;
     HGDIOBJ old = SelectObject(Dc, b);
-    if (Bitmap) DeleteObject(Bitmap);
-    else Original = static_cast<HBITMAP>(old);
+    if (Bitmap)
+      DeleteObject(Bitmap);
+    else
+      Original = static_cast<HBITMAP>(old);
     Bitmap = b;
     Bits = static_cast<uint32_t*>(bits);
     Width = w;
@@ -69,8 +71,8 @@ void* CreateSystemFont(const TRequest& r, TMetrics& m) {
   // Grey anti-aliasing, whatever the desktop's setting: the coverage is blended by our
   // drawing layer, and ClearType's coloured fringes would not survive that.
   HFONT font = CreateFontA(r.Height, r.Width, 0, 0, r.Weight, r.Italic, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           ANTIALIASED_QUALITY, DEFAULT_PITCH, r.Face.c_str());
+                           DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                           DEFAULT_PITCH, r.Face.c_str());
   if (!font) return nullptr;
   TCanvas& c = Canvas();
   if (!c.Reserve(64, 64)) {
