@@ -34,7 +34,7 @@ set(EMBED_TOOL ${HOST_EMBED})
 
 # --- Resources ---------------------------------------------------------------------------
 # Pictures as decoded pixels (platform/os/win32/picture_decode.cpp), and the bundled font
-# faces (platform/os/win32/fonts.cpp), from Debian's font packages; the sounds and the
+# faces (platform/os/win32/face_source.cpp), from Debian's font packages; the sounds and the
 # help text as on Linux.
 set(WIN_GENERATED ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${WIN_GENERATED}/pixels)

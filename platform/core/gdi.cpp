@@ -2,7 +2,7 @@
 //
 // Raster copies are the hot path of every game step (the whole board is copied several
 // times per step), so rows go through memmove or through simple loops the compiler turns
-// into vector code. Fonts and glyph caches live in fonts.cpp.
+// into vector code. Fonts and glyph caches live in font_cache.cpp.
 #include "platform/core/gdi.h"
 
 #include <algorithm>

@@ -1,10 +1,8 @@
-// Fonts: CreateFontA / SelectObject / DeleteObject on fontconfig and FreeType.
+// The face source on fontconfig and FreeType: faces matched, sizes opened, glyphs drawn.
 //
-// The game creates and deletes a font for every piece of text, hundreds per second while
-// the help page scrolls, so everything behind a handle is cached: the fontconfig answer
-// per request, the opened FreeType face per file, a sized glyph set per (face, pixel size,
-// width scale, boldening, slant) and every glyph bitmap once rendered. A warm create,
-// draw and delete touches none of the libraries.
+// The font cache above (font_cache.cpp) asks only for what it has not seen; below it,
+// fontconfig's answer is kept per face name, weight, slant and family and every opened
+// face per file, so a new size of a known request costs no fontconfig match.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,21 +19,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/core/face_source.h"
 
 #include "platform/core/cp1252.h"
 #include "platform/core/messages.h"
-#include "platform/core/font_cache.h"
 
 // An opened face and the table values the metrics are made of, in font units.
-struct TFaceEntry {
+struct TSourceFace {
   FT_Face Face = nullptr;
   std::string File, Family, Style;
   int Weight = 400;       // OpenType weight class of the face
@@ -46,7 +43,7 @@ struct TFaceEntry {
   int UnderlinePosition = 0, UnderlineThickness = 0;
   int StrikeOutPosition = 0, StrikeOutSize = 0;
 
-  ~TFaceEntry() {
+  ~TSourceFace() {
     if (Face) FT_Done_Face(Face);
   }
 };
@@ -55,14 +52,11 @@ namespace {
 
 // Synthetic italic: the slant of GDI's simulated italic, about 12 degrees.
 constexpr double kShear = 0.21;
-// Pixel sizes beyond this are cut down: a glyph of that size is already a megabyte.
-constexpr int kMaxPpem = 1024;
 // A face name that no configuration mentions, to tell a configured alias from the
 // fallback fontconfig appends to every name.
 constexpr const char* kSentinel = "mrwuzzel-no-such-family";
 
 using TMatchKey = std::tuple<std::string, int /*fontconfig weight*/, bool /*italic*/, bool /*script*/>;
-using TSetKey = std::tuple<const TFaceEntry*, int /*ppem*/, int32_t /*scale*/, int32_t /*shear*/, bool>;
 
 struct TFontSystem {
   FT_Library Library = nullptr;
@@ -71,13 +65,9 @@ struct TFontSystem {
   bool NoticeShown = false;
   int OpenErrno = 0;  // why the last font file would not open, when the system said
 
-  std::map<std::pair<std::string, int>, std::shared_ptr<TFaceEntry>> Faces;
-  std::map<TMatchKey, std::shared_ptr<TFaceEntry>> Matches;
-  std::map<TSetKey, std::shared_ptr<TGlyphSet>> Sets;
-  std::unordered_map<TRequestKey, std::shared_ptr<TFontEntry>, TRequestHash> Requests;
+  std::map<std::pair<std::string, int>, std::shared_ptr<TSourceFace>> Faces;
+  std::map<TMatchKey, std::shared_ptr<TSourceFace>> Matches;
   std::unordered_map<std::string, bool> Known;  // face names the configuration knows
-  std::shared_ptr<TFontEntry> Stock;
-
 };
 
 TFontSystem* TheSystem = nullptr;
@@ -209,7 +199,7 @@ bool Answers(FcPattern* m, const std::string& name) {
   return KnownToConfiguration(name);
 }
 
-std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
+std::shared_ptr<TSourceFace> OpenFace(FcPattern* m) {
   TFontSystem& s = System();
   FcChar8* file = nullptr;
   int index = 0;
@@ -225,7 +215,7 @@ std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
     s.OpenErrno = errno;
     return nullptr;
   }
-  auto e = std::make_shared<TFaceEntry>();
+  auto e = std::make_shared<TSourceFace>();
   e->Face = face;
   e->File = key.first;
   FcChar8* str = nullptr;
@@ -259,76 +249,7 @@ std::shared_ptr<TFaceEntry> OpenFace(FcPattern* m) {
   return e;
 }
 
-// Drops cached values nobody uses once a cache has grown past its bound, so a program
-// asking for ever new sizes cannot grow without end.
-template <class Map>
-void Trim(Map& map, size_t bound) {
-  if (map.size() <= bound) return;
-  for (auto it = map.begin(); it != map.end();)
-    it = it->second.use_count() == 1 ? map.erase(it) : std::next(it);
-}
-
 int Round26(FT_Pos v) { return int((v + 32) >> 6); }
-
-std::shared_ptr<TGlyphSet> EmptySet(int cellHeight) {
-  auto g = std::make_shared<TGlyphSet>();
-  g->Ppem = cellHeight;
-  g->Ascent = cellHeight;
-  g->Descent = 0;
-  return g;
-}
-
-std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TFaceEntry>& face, int ppem, int width,
-                                       bool embolden, bool shear) {
-  TFontSystem& s = System();
-  // A width request scales horizontally by asked / natural average width, and the
-  // natural average is known only once the size is set: so the size comes first and the
-  // set is looked up after. This runs once per new request only.
-  FT_Size size = nullptr;
-  if (FT_New_Size(face->Face, &size) != 0) return EmptySet(ppem);
-  FT_Activate_Size(size);
-  if (FT_Set_Pixel_Sizes(face->Face, 0, FT_UInt(ppem)) != 0) {
-    FT_Done_Size(size);
-    return EmptySet(ppem);
-  }
-  const FT_Size_Metrics& sm = size->metrics;
-  int natural = Round26(FT_MulFix(face->AvgCharWidth, sm.x_scale));
-  if (face->AvgCharWidth <= 0 || natural <= 0) natural = std::max(1, (ppem + 1) / 2);
-  int32_t scale = 0x10000;
-  if (width != 0) {
-    double f = std::clamp(double(std::abs(width)) / natural, 1.0 / 16, 16.0);
-    scale = int32_t(std::lround(f * 65536.0));
-  }
-  int32_t shearFixed = shear ? int32_t(std::lround(kShear * 65536.0)) : 0;
-
-  TSetKey key{face.get(), ppem, scale, shearFixed, embolden};
-  if (auto it = s.Sets.find(key); it != s.Sets.end()) {
-    FT_Done_Size(size);
-    return it->second;
-  }
-  auto g = std::make_shared<TGlyphSet>();
-  g->Face = face;
-  g->Size = size;
-  g->Ppem = ppem;
-  g->ScaleX = scale;
-  g->Shear = shearFixed;
-  g->Embolden = embolden;
-  g->Ascent = Round26(FT_MulFix(face->WinAscent, sm.y_scale));
-  g->Descent = Round26(FT_MulFix(face->WinDescent, sm.y_scale));
-  g->AverageWidth = width != 0 ? std::abs(width) : natural;
-  // A line of thickness t centred at its position (above the baseline for
-  // positive values); rows are counted from the baseline downwards.
-  auto line = [&](int position, int thickness, int& top, int& height) {
-    double py = double(position) * ppem / face->UnitsPerEm;
-    height = std::max(1, int(std::lround(double(thickness) * ppem / face->UnitsPerEm)));
-    top = int(std::lround(-py - height / 2.0));
-  };
-  line(face->UnderlinePosition, face->UnderlineThickness, g->UnderlineTop, g->UnderlineHeight);
-  line(face->StrikeOutPosition, face->StrikeOutSize, g->StrikeOutTop, g->StrikeOutHeight);
-  Trim(s.Sets, 512);
-  s.Sets.emplace(key, g);
-  return g;
-}
 
 // Faces of the old screen-font era that Linux systems do not have, and the installed
 // face whose widths come closest. fontconfig would answer "MS Sans Serif" with DejaVu
@@ -346,7 +267,7 @@ const char* StandInFor(const std::string& face) {
 // The face for a request. Scalable faces do not depend on the size, so the answer is
 // kept per name, weight, slant and family, and a new size of a known request costs no
 // fontconfig match.
-std::shared_ptr<TFaceEntry> MatchFace(const TRequestKey& k) {
+std::shared_ptr<TSourceFace> MatchFace(const TRequestKey& k) {
   TFontSystem& s = System();
   if (!s.FontconfigOk || !s.Library) return nullptr;
   const int fcWeight = FcWeightFromOpenType(k.Weight);
@@ -367,74 +288,113 @@ std::shared_ptr<TFaceEntry> MatchFace(const TRequestKey& k) {
     m = Match({k.Face.c_str(), "Comic Neue", "cursive"}, fcWeight, k.Italic);
   }
   // Otherwise fontconfig's own fallback for an unknown name is the sans face.
-  std::shared_ptr<TFaceEntry> face = m ? OpenFace(m) : nullptr;
+  std::shared_ptr<TSourceFace> face = m ? OpenFace(m) : nullptr;
   if (m) FcPatternDestroy(m);
   if (s.Matches.size() > 4096) s.Matches.clear();
   s.Matches.emplace(std::move(key), face);
   return face;
 }
 
-std::shared_ptr<TFontEntry> Resolve(const TRequestKey& k) {
-  auto entry = std::make_shared<TFontEntry>();
-  entry->Underline = k.Underline;
-  entry->StrikeOut = k.StrikeOut;
-  const int asked = k.Height == 0 ? 12 : std::min(std::abs(k.Height), kMaxPpem);
-
-  std::shared_ptr<TFaceEntry> face = MatchFace(k);
-  if (!face) {
-    ShowMissingFontsNotice();
-    entry->Glyphs = EmptySet(asked);
-    return entry;
-  }
-
-  int ppem = asked;
-  if (k.Height > 0) {  // a cell height: ascent + descent
-    int cell = std::max(1, face->WinAscent + face->WinDescent);
-    ppem = int(std::lround(double(k.Height) * face->UnitsPerEm / cell));
-  }
-  ppem = std::clamp(ppem, 1, kMaxPpem);
-  const bool embolden = k.Weight > 550 && face->Weight < 600;
-  const bool shear = k.Italic && !face->Italic;
-  entry->Glyphs = GlyphSetFor(face, ppem, k.Width, embolden, shear);
-  entry->Family = face->Family;
-  entry->Style = face->Style;
-  entry->File = face->File;
-  entry->SyntheticBold = embolden;
-  entry->SyntheticItalic = shear;
-  return entry;
-}
-
-
 }  // namespace
 
-std::shared_ptr<TFontEntry> FontEntryFor(TRequestKey&& k) {
-  TFontSystem& s = System();
-  if (auto it = s.Requests.find(k); it != s.Requests.end()) return it->second;
-  std::shared_ptr<TFontEntry> e = Resolve(k);
-  Trim(s.Requests, 4096);
-  s.Requests.emplace(std::move(k), e);
-  return e;
+// A face opened at one size, with how its glyphs are drawn.
+struct TSourceSize {
+  FT_Size Size = nullptr;
+  FT_Face Face = nullptr;
+  int Ppem = 0;
+  int32_t ScaleX = 0x10000;  // 16.16 horizontal scale
+  int32_t Shear = 0;         // 16.16 slant of a synthetic italic
+  bool Embolden = false;     // synthetic bold
+  TSizeMetrics Metrics;      // handed over when the cache opens the size
+};
+
+const char* const kStockFace = "sans-serif";
+
+std::shared_ptr<TSourceFace> FindFace(const TRequestKey& k) {
+  std::shared_ptr<TSourceFace> face = MatchFace(k);
+  if (!face) ShowMissingFontsNotice();
+  return face;
 }
 
-TFontEntry& StockFontEntry() {
-  TFontSystem& s = System();
-  if (!s.Stock) s.Stock = FontEntryFor({-12, 0, FW_NORMAL, false, false, false, false, "sans-serif"});
-  return *s.Stock;
+bool ChooseSize(TSourceFace& face, const TRequestKey& k, TSizeChoice& choice) {
+  int ppem = choice.EmptyHeight;
+  if (k.Height > 0) {  // a cell height: ascent + descent
+    int cell = std::max(1, face.WinAscent + face.WinDescent);
+    ppem = int(std::lround(double(k.Height) * face.UnitsPerEm / cell));
+  }
+  ppem = std::clamp(ppem, 1, kMaxPpem);
+  const bool embolden = k.Weight > 550 && face.Weight < 600;
+  const bool shear = k.Italic && !face.Italic;
+  choice.EmptyHeight = ppem;
+  choice.Names = {face.Family, face.Style, face.File, embolden, shear};
+
+  // A width request scales horizontally by asked / natural average width, and the
+  // natural average is known only once the size is set: so the size is opened here and
+  // the cache closes it again when it has the set already. This runs once per new
+  // request only.
+  FT_Size size = nullptr;
+  if (FT_New_Size(face.Face, &size) != 0) return false;
+  FT_Activate_Size(size);
+  if (FT_Set_Pixel_Sizes(face.Face, 0, FT_UInt(ppem)) != 0) {
+    FT_Done_Size(size);
+    return false;
+  }
+  const FT_Size_Metrics& sm = size->metrics;
+  int natural = Round26(FT_MulFix(face.AvgCharWidth, sm.x_scale));
+  if (face.AvgCharWidth <= 0 || natural <= 0) natural = std::max(1, (ppem + 1) / 2);
+  int32_t scale = 0x10000;
+  if (k.Width != 0) {
+    double f = std::clamp(double(std::abs(k.Width)) / natural, 1.0 / 16, 16.0);
+    scale = int32_t(std::lround(f * 65536.0));
+  }
+  const int32_t shearFixed = shear ? int32_t(std::lround(kShear * 65536.0)) : 0;
+  choice.Key = {&face, ppem, scale, 0, shearFixed, embolden};
+
+  auto* p = new TSourceSize;
+  p->Size = size;
+  p->Face = face.Face;
+  p->Ppem = ppem;
+  p->ScaleX = scale;
+  p->Shear = shearFixed;
+  p->Embolden = embolden;
+  TSizeMetrics& m = p->Metrics;
+  m.Ppem = ppem;
+  m.Embolden = embolden;
+  m.Ascent = Round26(FT_MulFix(face.WinAscent, sm.y_scale));
+  m.Descent = Round26(FT_MulFix(face.WinDescent, sm.y_scale));
+  m.AverageWidth = k.Width != 0 ? std::abs(k.Width) : natural;
+  // A line of thickness t centred at its position (above the baseline for
+  // positive values); rows are counted from the baseline downwards.
+  auto line = [&](int position, int thickness, int& top, int& height) {
+    double py = double(position) * ppem / face.UnitsPerEm;
+    height = std::max(1, int(std::lround(double(thickness) * ppem / face.UnitsPerEm)));
+    top = int(std::lround(-py - height / 2.0));
+  };
+  line(face.UnderlinePosition, face.UnderlineThickness, m.UnderlineTop, m.UnderlineHeight);
+  line(face.StrikeOutPosition, face.StrikeOutSize, m.StrikeOutTop, m.StrikeOutHeight);
+  choice.Prepared = p;
+  return true;
 }
 
-TGlyphSet::~TGlyphSet() {
-  if (Size) FT_Done_Size(static_cast<FT_Size>(Size));
+TSourceSize* OpenSize(TSizeChoice& choice, TSizeMetrics& metrics) {
+  TSourceSize* size = choice.Prepared;
+  choice.Prepared = nullptr;
+  if (size) metrics = size->Metrics;
+  return size;
 }
 
-void TGlyphSet::Render(uint8_t byte) {
-  Ready[byte] = true;
-  TGlyph& g = Glyphs[byte];
+void CloseSize(TSourceSize* size) {
+  if (!size) return;
+  FT_Done_Size(size->Size);
+  delete size;
+}
+
+void RenderGlyph(TSourceSize* size, uint8_t byte, TGlyphImage& g) {
   g = {};
-  if (!Face || !Size) return;
-  FT_Face face = Face->Face;
-  FT_Activate_Size(static_cast<FT_Size>(Size));
-  FT_Matrix m{ScaleX, Shear, 0, 0x10000};
-  const bool transform = ScaleX != 0x10000 || Shear != 0;
+  FT_Face face = size->Face;
+  FT_Activate_Size(size->Size);
+  FT_Matrix m{size->ScaleX, size->Shear, 0, 0x10000};
+  const bool transform = size->ScaleX != 0x10000 || size->Shear != 0;
   FT_Set_Transform(face, transform ? &m : nullptr, nullptr);
 
   char32_t cp = UnicodeFromCp1252(byte);
@@ -444,42 +404,34 @@ void TGlyphSet::Render(uint8_t byte) {
   FT_Set_Transform(face, nullptr, nullptr);
   if (err != 0) return;
   FT_GlyphSlot slot = face->glyph;
-  if (Embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+  if (size->Embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     // Like GDI's simulated bold: strokes grow to the right, the advance by a pixel.
-    FT_Pos strength = FT_Pos(Ppem) * 64 / 24;
+    FT_Pos strength = FT_Pos(size->Ppem) * 64 / 24;
     FT_Outline_EmboldenXY(&slot->outline, strength, strength / 4);
     FT_Outline_Translate(&slot->outline, strength / 2, 0);
   }
-  g.Advance = Round26(slot->advance.x) + (Embolden ? 1 : 0);
+  g.Advance = Round26(slot->advance.x) + (size->Embolden ? 1 : 0);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
   const FT_Bitmap& b = slot->bitmap;
   if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0 || b.rows == 0) return;
-  g.Left = int16_t(slot->bitmap_left);
-  g.Top = int16_t(slot->bitmap_top);
-  g.Width = uint16_t(b.width);
-  g.Rows = uint16_t(b.rows);
-  g.Offset = uint32_t(Store.size());
-  Store.resize(Store.size() + size_t(b.width) * b.rows);
-  for (unsigned r = 0; r < b.rows; ++r) {
-    const unsigned char* src = b.pitch >= 0 ? b.buffer + size_t(r) * size_t(b.pitch)
-                                            : b.buffer + size_t(b.rows - 1 - r) * size_t(-b.pitch);
-    std::memcpy(Store.data() + g.Offset + size_t(r) * b.width, src, b.width);
-  }
+  g.Left = slot->bitmap_left;
+  g.Top = slot->bitmap_top;
+  g.Width = int(b.width);
+  g.Rows = int(b.rows);
+  // Rows run top down; a negative pitch means the buffer starts with the bottom row.
+  g.Pitch = b.pitch;
+  g.Coverage = b.pitch >= 0 ? b.buffer : b.buffer + size_t(b.rows - 1) * size_t(-b.pitch);
 }
 
-void ResetFontCaches() {
+void ResetFaceSource() {
   TFontSystem& s = System();
-  s.Stock.reset();
-  s.Requests.clear();
   s.Known.clear();
   s.Matches.clear();
-  s.Sets.clear();
   s.Faces.clear();
 }
 
-void UseFontFilesForTests(const std::vector<std::string>& files) {
+void UseFaceFilesForTests(const std::vector<std::string>& files) {
   TFontSystem& s = System();
-  ResetFontCaches();
   if (s.Config) FcConfigDestroy(s.Config);
   s.Config = FcConfigCreate();
   for (const std::string& f : files)
@@ -487,9 +439,8 @@ void UseFontFilesForTests(const std::vector<std::string>& files) {
   s.NoticeShown = false;
 }
 
-void UseSystemFontsForTests() {
+void UseSystemFacesForTests() {
   TFontSystem& s = System();
-  ResetFontCaches();
   if (s.Config) FcConfigDestroy(s.Config);
   s.Config = nullptr;
 }
