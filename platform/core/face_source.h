@@ -62,7 +62,7 @@ struct TSizeMetrics {
   int AverageWidth = 0;                       // after the width request
   int UnderlineTop = 0, UnderlineHeight = 1;  // rows relative to the baseline (down is +)
   int StrikeOutTop = 0, StrikeOutHeight = 1;
-  bool Embolden = false;                      // synthetic bold
+  bool Embolden = false;  // synthetic bold
 };
 
 // One glyph as drawn: Rows rows of Width coverage bytes, the first at Coverage and each

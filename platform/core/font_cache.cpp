@@ -25,7 +25,8 @@ struct TRequestHash {
     mix(size_t(unsigned(k.Height)));
     mix(size_t(unsigned(k.Width)));
     mix(size_t(unsigned(k.Weight)));
-    mix(size_t(k.Italic) | size_t(k.Underline) << 1 | size_t(k.StrikeOut) << 2 | size_t(k.Script) << 3);
+    mix(size_t(k.Italic) | size_t(k.Underline) << 1 | size_t(k.StrikeOut) << 2 |
+        size_t(k.Script) << 3);
     return h;
   }
 };
@@ -65,7 +66,8 @@ std::shared_ptr<TGlyphSet> EmptySet(int cellHeight) {
 
 // The chosen size's set, opened when no request asked for it before; nullptr when the
 // system cannot make it.
-std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TSourceFace>& face, TSizeChoice& choice) {
+std::shared_ptr<TGlyphSet> GlyphSetFor(const std::shared_ptr<TSourceFace>& face,
+                                       TSizeChoice& choice) {
   TFontCache& c = Cache();
   if (auto it = c.Sets.find(choice.Key); it != c.Sets.end()) {
     if (choice.Prepared) CloseSize(choice.Prepared);
@@ -201,8 +203,8 @@ void TGlyphSet::Render(uint8_t byte) {
   g.Offset = uint32_t(Store.size());
   Store.resize(Store.size() + size_t(g.Width) * g.Rows);
   for (int r = 0; r < image.Rows; ++r)
-    std::memcpy(Store.data() + g.Offset + size_t(r) * g.Width, image.Coverage + ptrdiff_t(r) * image.Pitch,
-                g.Width);
+    std::memcpy(Store.data() + g.Offset + size_t(r) * g.Width,
+                image.Coverage + ptrdiff_t(r) * image.Pitch, g.Width);
 }
 
 int LiveFontHandles() { return Cache().Live; }

@@ -19,8 +19,8 @@
 struct TGlyph {
   int16_t Left = 0, Top = 0;
   uint16_t Width = 0, Rows = 0;
-  int32_t Advance = 0;   // whole pixels, as text extents add them up
-  uint32_t Offset = 0;   // into the glyph set's coverage store
+  int32_t Advance = 0;  // whole pixels, as text extents add them up
+  uint32_t Offset = 0;  // into the glyph set's coverage store
 };
 
 // A face at one size, with its glyphs for the 256 Windows-1252 bytes, rendered when first
@@ -29,12 +29,12 @@ struct TGlyphSet {
   std::shared_ptr<TSourceFace> Face;  // empty: no font at all, every glyph is empty
   TSourceSize* Size = nullptr;        // the face opened at this size
   int Ppem = 0;
-  int Ascent = 0, Descent = 0;         // as GDI reports tmAscent / tmDescent
-  int AverageWidth = 0;                // average character width after the width request
+  int Ascent = 0, Descent = 0;                // as GDI reports tmAscent / tmDescent
+  int AverageWidth = 0;                       // average character width after the width request
   int UnderlineTop = 0, UnderlineHeight = 1;  // rows relative to the baseline (down is +)
   int StrikeOutTop = 0, StrikeOutHeight = 1;
-  bool Embolden = false;               // synthetic bold
-  TFaceNames Names;                    // what the requests of this set resolved to
+  bool Embolden = false;  // synthetic bold
+  TFaceNames Names;       // what the requests of this set resolved to
 
   const TGlyph& Glyph(uint8_t byte) {
     if (!Ready[byte]) Render(byte);

@@ -35,8 +35,8 @@
 struct TSourceFace {
   FT_Face Face = nullptr;
   std::string File, Family, Style;
-  int Weight = 400;       // OpenType weight class of the face
-  bool Italic = false;    // the face is slanted by design
+  int Weight = 400;     // OpenType weight class of the face
+  bool Italic = false;  // the face is slanted by design
   int UnitsPerEm = 2048;
   int WinAscent = 0, WinDescent = 0;  // GDI's ascent and descent come from these
   int AvgCharWidth = 0;
@@ -56,7 +56,8 @@ constexpr double kShear = 0.21;
 // fallback fontconfig appends to every name.
 constexpr const char* kSentinel = "mrwuzzel-no-such-family";
 
-using TMatchKey = std::tuple<std::string, int /*fontconfig weight*/, bool /*italic*/, bool /*script*/>;
+using TMatchKey =
+    std::tuple<std::string, int /*fontconfig weight*/, bool /*italic*/, bool /*script*/>;
 
 struct TFontSystem {
   FT_Library Library = nullptr;
@@ -219,8 +220,10 @@ std::shared_ptr<TSourceFace> OpenFace(FcPattern* m) {
   e->Face = face;
   e->File = key.first;
   FcChar8* str = nullptr;
-  if (FcPatternGetString(m, FC_FAMILY, 0, &str) == FcResultMatch) e->Family = reinterpret_cast<const char*>(str);
-  if (FcPatternGetString(m, FC_STYLE, 0, &str) == FcResultMatch) e->Style = reinterpret_cast<const char*>(str);
+  if (FcPatternGetString(m, FC_FAMILY, 0, &str) == FcResultMatch)
+    e->Family = reinterpret_cast<const char*>(str);
+  if (FcPatternGetString(m, FC_STYLE, 0, &str) == FcResultMatch)
+    e->Style = reinterpret_cast<const char*>(str);
   int w = FC_WEIGHT_REGULAR;
   if (FcPatternGetInteger(m, FC_WEIGHT, 0, &w) == FcResultMatch) e->Weight = FcWeightToOpenType(w);
   e->Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
@@ -232,7 +235,8 @@ std::shared_ptr<TSourceFace> OpenFace(FcPattern* m) {
   e->UnderlineThickness = face->underline_thickness;
   e->StrikeOutPosition = e->UnitsPerEm * 26 / 100;
   e->StrikeOutSize = face->underline_thickness;
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      os2 && os2->version != 0xFFFF) {
     if (os2->usWinAscent || os2->usWinDescent) {
       e->WinAscent = os2->usWinAscent;
       e->WinDescent = os2->usWinDescent;

@@ -29,9 +29,9 @@ struct TSourceSize {
 namespace {
 
 // The faces the build embeds (cmake/windows.cmake) and the names they answer to.
-constexpr const char* kBundledFiles[] = {"ComicNeue-Bold", "ComicNeue-Regular",
-                                         "LiberationSans-Regular", "LiberationSans-Bold",
-                                         "DejaVuSans", "DejaVuSans-Bold"};
+constexpr const char* kBundledFiles[] = {
+    "ComicNeue-Bold",      "ComicNeue-Regular", "LiberationSans-Regular",
+    "LiberationSans-Bold", "DejaVuSans",        "DejaVuSans-Bold"};
 constexpr const char* kScriptFace = "Comic Neue";
 constexpr const char* kSansFace = "DejaVu Sans";
 
@@ -74,7 +74,8 @@ std::string FaceFor(const TRequestKey& k) {
   TFaceSystem& s = System();
   if (!k.Face.empty() && !SameName(k.Face, "ms sans serif")) {
     auto it = s.Installed.find(k.Face);
-    if (it == s.Installed.end()) it = s.Installed.emplace(k.Face, wintext::FaceInstalled(k.Face)).first;
+    if (it == s.Installed.end())
+      it = s.Installed.emplace(k.Face, wintext::FaceInstalled(k.Face)).first;
     if (it->second) return k.Face;
   }
   if (k.Script) return kScriptFace;
