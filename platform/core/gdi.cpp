@@ -30,7 +30,8 @@ TRect IntersectRect(const TRect& a, const TRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-TSurface::TSurface(const TSurface& o) : Width(o.Width), Height(o.Height), Pixels(o.Pixels), Dirty(o.Dirty) {
+TSurface::TSurface(const TSurface& o)
+    : Width(o.Width), Height(o.Height), Pixels(o.Pixels), Dirty(o.Dirty) {
   Renew();
 }
 
@@ -137,7 +138,8 @@ void TSurface::NoteWrite(const TRect& r, uint64_t stamp) {
   }
   // Kept in order: a write noted late counts as newer than it is, which only makes
   // copies look at it more often.
-  if (!Recent.empty()) stamp = std::max(stamp, Recent[(RecentNext + Recent.size() - 1) % Recent.size()].Stamp);
+  if (!Recent.empty())
+    stamp = std::max(stamp, Recent[(RecentNext + Recent.size() - 1) % Recent.size()].Stamp);
   if (Recent.size() < kRecentWrites) {
     Recent.push_back({r, stamp});
     return;
@@ -443,10 +445,26 @@ void BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, TRaste
   // Cut the rectangle to both surfaces, moving both origins together. 64-bit arithmetic
   // keeps absurd coordinates from overflowing.
   long long X = x, Y = y, SX = sx, SY = sy, W = w, H = h;
-  if (X < 0) { SX -= X; W += X; X = 0; }
-  if (Y < 0) { SY -= Y; H += Y; Y = 0; }
-  if (SX < 0) { X -= SX; W += SX; SX = 0; }
-  if (SY < 0) { Y -= SY; H += SY; SY = 0; }
+  if (X < 0) {
+    SX -= X;
+    W += X;
+    X = 0;
+  }
+  if (Y < 0) {
+    SY -= Y;
+    H += Y;
+    Y = 0;
+  }
+  if (SX < 0) {
+    X -= SX;
+    W += SX;
+    SX = 0;
+  }
+  if (SY < 0) {
+    Y -= SY;
+    H += SY;
+    SY = 0;
+  }
   W = std::min({W, D->Width - X, S->Width - SX});
   H = std::min({H, D->Height - Y, S->Height - SY});
   if (W <= 0 || H <= 0) return;
@@ -559,7 +577,8 @@ void StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   const size_t stride = size_t(S->Width);
 
   std::vector<TSpan> cols(size_t(target.W));
-  for (int i = 0; i < target.W; ++i) cols[size_t(i)] = cut(xs[size_t(target.X - x + i)], sx, S->Width);
+  for (int i = 0; i < target.W; ++i)
+    cols[size_t(i)] = cut(xs[size_t(target.X - x + i)], sx, S->Width);
   const int c0 = cols.front().Lo, c1 = cols.back().Hi;  // columns read, in source coordinates
   std::vector<uint32_t> rowAnd(size_t(std::max(c1 - c0, 0)));
 
@@ -754,7 +773,8 @@ void TextOutA(HDC dc, int x, int y, const char* text, int length) {
     drawn = UnionRect(drawn, r);
   };
   if (dc->BkMode == OPAQUE)
-    fill({left, baseline - gs.Ascent, width, gs.Ascent + gs.Descent}, PixelFromColorRef(dc->BkColor));
+    fill({left, baseline - gs.Ascent, width, gs.Ascent + gs.Descent},
+         PixelFromColorRef(dc->BkColor));
 
   const uint32_t colour = PixelFromColorRef(dc->TextColor);
   int pen = left;
@@ -781,7 +801,8 @@ void TextOutA(HDC dc, int x, int y, const char* text, int length) {
 
 void TShownBlocks::Follow(const TSurface& form) {
   const size_t blocks = size_t(form.BlockCols()) * size_t(form.BlockRows());
-  if (FForm == &form && FBlocks.size() == blocks && FBands.size() == size_t(form.BlockRows())) return;
+  if (FForm == &form && FBlocks.size() == blocks && FBands.size() == size_t(form.BlockRows()))
+    return;
   FForm = &form;
   FBlocks.assign(blocks, 0);
   FBands.assign(size_t(form.BlockRows()), 0);
