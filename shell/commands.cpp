@@ -10,6 +10,7 @@
 #include "menus/menu_pages.h"
 #include "presentation/menu_panel.h"
 #include "presentation/sound_effects.h"
+#include "shell/replay_keeper.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -24,7 +25,10 @@ struct TPageCommand {
   bool (*Enabled)();             // nullptr: always; otherwise neither sound nor action
 };
 
-void NewGameAction(uint8_t) { NewGame(); }
+void NewGameAction(uint8_t) {
+  GameBegins();
+  NewGame();
+}
 void ContinueAction(uint8_t) { ContinueGame(); }
 bool GamePaused() { return Game.CanContinue; }
 void HighScoresAction(uint8_t) { ShowHighScores(); }

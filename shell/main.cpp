@@ -1,13 +1,59 @@
 // The program: read the command line, choose the data folder, initialise the
-// application, create the window, run the event loop.
+// application, create the window, run the event loop; or play a recording in it.
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/core/window_backend.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/process.h"
+#include "platform/core/window_backend.h"
 #include "shell/options.h"
+#include "shell/recordings.h"
 #include "state/form.h"
+
+namespace {
+int PlayReplay(const TCommandLine& cl) {
+  std::unique_ptr<TReplaySetup> setup;
+  try {
+    setup = std::make_unique<TReplaySetup>(cl.ReplayFile);
+  } catch (const EReplayFile& e) {
+    std::fputs(ProblemLine(e.what()).c_str(), stderr);
+    return 2;
+  }
+  std::unique_ptr<TReplayBackend> replay;
+  try {
+    TReplayPace pace;
+    pace.Speed = cl.Speed;
+    pace.Viewer = true;
+    pace.DrawCursor = true;
+    // A recording holds the run from its start: the games before the last one and the
+    // menu before it go by unseen.
+    pace.ShowFrom = setup->Overview().LastGameStart;
+    replay = setup->Backend(CreateWindowBackend(cl.Backend), pace);
+  } catch (const std::exception& e) {
+    std::fputs(ProblemLine(e.what()).c_str(), stderr);
+    return 1;
+  }
+  TReplayBackend* r = replay.get();
+  Application.Initialize(std::move(replay));
+  try {
+    setup->Apply();
+  } catch (const std::exception& e) {
+    Application.Shutdown();
+    std::fputs(ProblemLine(e.what()).c_str(), stderr);
+    return 1;
+  }
+  Application.CreateForm(Form1);
+  Application.Run();
+  const std::string line = setup->SummaryLine(*r), problem = setup->Problem(*r);
+  const int code = setup->ExitCode(*r);
+  Application.Shutdown();
+  if (!problem.empty())
+    std::fputs(ProblemLine(problem).c_str(), stderr);
+  else
+    std::printf("%s\n", line.c_str());
+  return code;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   IgnoreBrokenPipes();
@@ -20,7 +66,9 @@ int main(int argc, char** argv) {
   }
   if (!PrepareDescriptorLimit()) return 1;
   try {
+    if (!cl.ReplayFile.empty()) return PlayReplay(cl);
     std::unique_ptr<TBackend> backend;
+    TRecordingBackend* recorder = nullptr;
     try {
       if (cl.DataFolder == TCommandLine::GivenFolder) SetDataFolder(cl.DataDir);
       if (cl.DataFolder == TCommandLine::UserFolder) {
@@ -33,6 +81,13 @@ int main(int argc, char** argv) {
         }
       }
       backend = CreateWindowBackend(cl.Backend);
+      // The menu entry (--xdg-data) keeps the last game and the top ten's games.
+      const bool keep = cl.DataFolder == TCommandLine::UserFolder;
+      if (!cl.RecordFile.empty() || keep) {
+        auto r = StartRecording(std::move(backend), cl.RecordFile, keep);
+        recorder = r.get();
+        backend = std::move(r);
+      }
     } catch (const std::exception& e) {
       std::fputs(ProblemLine(e.what()).c_str(), stderr);
       return 1;
@@ -40,6 +95,7 @@ int main(int argc, char** argv) {
     Application.Initialize(std::move(backend));
     Application.CreateForm(Form1);
     Application.Run();
+    if (recorder) EndRecording(*recorder);
     Application.Shutdown();
     return 0;
   } catch (...) {

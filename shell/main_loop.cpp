@@ -13,6 +13,7 @@
 #include "menus/menu_pages.h"
 #include "shell/commands.h"
 #include "shell/key_polls.h"
+#include "shell/replay_keeper.h"
 #include "presentation/board_drawing.h"
 #include "presentation/counters.h"
 #include "presentation/play_area.h"
@@ -68,7 +69,10 @@ void TakeGameStep() {
   StepGhosts();
   // A game that ended in the hero's step goes on to the high-score entry or the main
   // menu.
-  if (StepPlayer()) ShowGameEnd();
+  if (StepPlayer()) {
+    GameEnds();
+    ShowGameEnd();
+  }
 }
 
 void GameTick() {

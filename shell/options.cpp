@@ -21,6 +21,29 @@ bool ParseScale(const std::string& text, int& scale) {
 }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A pace from a quarter to 16 times the recorded one, as plain digits with one point.
+bool ParseSpeed(const std::string& text, double& speed) {
+  if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find('.') != text.rfind('.') || text.front() == '.' || text.back() == '.')
+    return false;
+  double v = 0, scale = 0;
+  for (char c : text) {
+    if (c == '.') {
+      scale = 1;
+      continue;
+    }
+    if (scale > 0) {
+      scale /= 10;
+      v += (c - '0') * scale;
+    } else {
+      v = v * 10 + (c - '0');
+    }
+  }
+  if (v < 0.25 || v > 16) return false;
+  speed = v;
+  return true;
+}
 }  // namespace
 
 std::string UsageText() {
@@ -34,7 +57,11 @@ std::string UsageText() {
       "  --data-dir DIR  keep the high-score file HIGHSCORE.DAT in the folder DIR\n"
       "                  (made when missing)\n"
       "  --xdg-data      keep it in the user's data folder, $XDG_DATA_HOME/mrwuzzel\n"
-      "                  or ~/.local/share/mrwuzzel (what the menu entry uses)\n"
+      "                  or ~/.local/share/mrwuzzel (what the menu entry uses); the\n"
+      "                  last game and those of the top ten are kept in its replays/\n"
+      "  --record FILE   record the games played into FILE (a .wuzrec recording)\n"
+      "  --replay FILE   play the recording in FILE in the window (Escape ends it)\n"
+      "  --speed X       with --replay: X times as fast (0.25 to 16; default 1)\n"
       "  -h, --help      show this help and exit\n"
       "  --version       show the name and version and exit\n"
       "\n"
@@ -56,7 +83,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cl.Problem = std::move(problem);
     return cl;
   };
-  bool help = false, version = false;
+  bool help = false, version = false, speedGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     // "--name=value" or "--name value".
@@ -91,11 +118,33 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (v.empty()) return fail(Tr("option '--data-dir' needs a folder, not an empty name"));
       cl.DataFolder = TCommandLine::GivenFolder;
       cl.DataDir = v;
+    } else if (name == "--record" || name == "--replay") {
+      std::string v;
+      if (!value(v) || v.empty())
+        return fail(TrFormat("option {1} needs a file name", {Quoted(name)}));
+      (name == "--record" ? cl.RecordFile : cl.ReplayFile) = v;
+    } else if (name == "--speed") {
+      std::string v;
+      if (!value(v)) return fail(Tr("option '--speed' needs a value (0.25 to 16)"));
+      if (!ParseSpeed(v, cl.Speed))
+        return fail(TrFormat("option '--speed' takes a number from 0.25 to 16, not {1}",
+                             {Quoted(v)}));
+      speedGiven = true;
     } else if (arg.compare(0, 1, "-") == 0) {
       return fail(TrFormat("unknown option {1}", {Quoted(arg)}));
     } else {
       return fail(TrFormat("unexpected argument {1} (the game takes no files)", {Quoted(arg)}));
     }
+  }
+  if (!cl.ReplayFile.empty()) {
+    // A replay keeps no scores and records nothing: the player's files stay untouched.
+    if (!cl.RecordFile.empty())
+      return fail(Tr("option '--replay' cannot be combined with '--record'"));
+    if (cl.DataFolder != TCommandLine::CurrentFolder)
+      return fail(Tr("option '--replay' keeps no scores; it cannot be combined with "
+                     "'--data-dir' or '--xdg-data'"));
+  } else if (speedGiven) {
+    return fail(Tr("option '--speed' is for '--replay' only"));
   }
   if (help)
     cl.Action = TCommandLine::Help;

@@ -14,6 +14,12 @@ struct TCommandLine {
   enum TDataFolder { CurrentFolder, GivenFolder, UserFolder };
   TDataFolder DataFolder = CurrentFolder;
   std::string DataDir;  // with GivenFolder
+  // --record FILE: every game is recorded into FILE as it is played.
+  std::string RecordFile;
+  // --replay FILE: plays the recording in FILE instead of a game of the player's, at
+  // Speed times its own pace (--speed).
+  std::string ReplayFile;
+  double Speed = 1;
   std::string Problem;  // with Error: one line, without the program's name
 };
 

@@ -7,6 +7,7 @@
 // Virtual keys the game polls and a backend reports through KeyDown.
 enum : int {
   VK_RETURN = 0x0D,
+  VK_ESCAPE = 0x1B,  // only a replay's viewer uses it
   VK_PRIOR = 0x21,  // Page Up
   VK_NEXT = 0x22,   // Page Down
   VK_LEFT = 0x25,

@@ -240,12 +240,16 @@ void TForm::Paint() {
 
 // --- The application -------------------------------------------------------------------
 
+bool TickSkippingWanted() {
+  const char* skipping = std::getenv("MRWUZZEL_TICK_SKIPPING");
+  return !(skipping && std::strcmp(skipping, "0") == 0);
+}
+
 void TApplication::Initialize(std::unique_ptr<TBackend> backend) {
   FBackend = std::move(backend);
   FTerminated = false;
   FMouseCapture = 0;
-  const char* skipping = std::getenv("MRWUZZEL_TICK_SKIPPING");
-  FTickSkipping = !(skipping && std::strcmp(skipping, "0") == 0);
+  FTickSkipping = TickSkippingWanted();
   FSkippedTicks = 0;
 }
 

@@ -266,3 +266,6 @@ class TApplication {
 };
 
 extern TApplication Application;
+
+// Tick skipping as the environment asks for it: on unless MRWUZZEL_TICK_SKIPPING=0.
+bool TickSkippingWanted();

@@ -16,6 +16,12 @@
 //   T quit
 // The clock runs as fast as the machine allows. Times are plain digits below 2^63 and
 // must not decrease.
+//
+// With --record FILE the run is recorded into FILE as the real program records a game;
+// with --replay FILE a recording is played again instead of a script (one beside it
+// gives the times, from the recording's start, of screenshots and dumps to take) and one
+// line sums it up: the last game's difficulty, level, score, lives and length, and
+// "matches" or "differs at T s" (exit 0 or 1; 2 for a file that is no good).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -27,6 +33,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/core/png_file.h"
 #include "platform/core/process.h"
+#include "shell/recordings.h"
 #include "state/form.h"
 #include "tools/sim/state_json.h"
 
@@ -193,31 +200,18 @@ TScript Parse(std::istream& file) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  IgnoreBrokenPipes();
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mrwuzzel-sim SCRIPT\n");
-    return 2;
-  }
-  std::ifstream file(argv[1]);
-  if (!file) {
-    std::fprintf(stderr, "mrwuzzel-sim: cannot read %s\n", argv[1]);
-    return 2;
-  }
-  TScript script;
-  try {
-    script = Parse(file);
-  } catch (const TScriptError& e) {
-    std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.Line, e.What.c_str());
-    return 2;
-  }
+namespace {
+constexpr const char* kUsage =
+    "usage: mrwuzzel-sim SCRIPT\n"
+    "       mrwuzzel-sim --record FILE SCRIPT     the run recorded into FILE\n"
+    "       mrwuzzel-sim --replay FILE [SCRIPT]   FILE replayed, SCRIPT's screenshots and\n"
+    "                                             dumps taken on the way\n";
 
-  auto owned = std::make_unique<THeadlessBackend>(3'600'000, script.Seed);
-  THeadlessBackend* backend = owned.get();
-  const uint64_t start = backend->Now();
-  bool failed = false;
+// Schedules the script's commands on the backend, from the clock's start.
+void Schedule(const TScript& script, THeadlessBackend* backend, uint64_t start, bool& failed,
+              const std::string& path) {
   for (const TCommand& c : script.Commands) {
-    backend->At(start + c.Time, [backend, &c, &failed, path = std::string(argv[1])] {
+    backend->At(start + c.Time, [backend, &c, &failed, path] {
       try {
         c.Run(*backend);
       } catch (const std::exception& e) {
@@ -227,10 +221,103 @@ int main(int argc, char** argv) {
       }
     });
   }
-  Application.Initialize(std::move(owned));
+}
+
+bool ReadScript(const char* path, TScript& script) {
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "mrwuzzel-sim: cannot read %s\n", path);
+    return false;
+  }
+  try {
+    script = Parse(file);
+  } catch (const TScriptError& e) {
+    std::fprintf(stderr, "%s:%d: %s\n", path, e.Line, e.What.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Replays the recording as fast as the machine goes and prints the line that sums it up.
+int Replay(const char* file, const char* scriptPath) {
+  TScript script;
+  if (scriptPath && !ReadScript(scriptPath, script)) return 2;
+  std::unique_ptr<TReplaySetup> setup;
+  try {
+    setup = std::make_unique<TReplaySetup>(file);
+  } catch (const EReplayFile& e) {
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
+    return 2;
+  }
+  const uint64_t start = setup->Header().StartClock;
+  auto owned = std::make_unique<THeadlessBackend>(start, 1);
+  THeadlessBackend* output = owned.get();
+  bool failed = false;
+  Schedule(script, output, start, failed, scriptPath ? scriptPath : "");
+  auto replay = setup->Backend(std::move(owned), TReplayPace{});
+  TReplayBackend* r = replay.get();
+  // The script's screenshots and dumps fall due as the recorded clock passes them.
+  r->OnClock = [output](uint64_t t) { output->AdvanceTo(t); };
+  Application.Initialize(std::move(replay));
+  try {
+    setup->Apply();
+  } catch (const std::exception& e) {
+    Application.Shutdown();
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
+    return 2;
+  }
+  Application.CreateForm(Form1);
+  Application.Run();
+  const std::string line = setup->SummaryLine(*r), problem = setup->Problem(*r);
+  const int code = setup->ExitCode(*r);
+  Application.Shutdown();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", problem.c_str());
+    return 2;
+  }
+  std::printf("%s\n", line.c_str());
+  if (!setup->Complete())
+    std::fprintf(stderr, "mrwuzzel-sim: %s ends where the program stopped writing it\n", file);
+  return failed ? 2 : code;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--replay" && (argc == 3 || argc == 4))
+    return Replay(argv[2], argc == 4 ? argv[3] : nullptr);
+  const bool record = first == "--record" && argc == 4;
+  if (argc != 2 && !record) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const char* scriptPath = record ? argv[3] : argv[1];
+  TScript script;
+  if (!ReadScript(scriptPath, script)) return 2;
+
+  auto owned = std::make_unique<THeadlessBackend>(3'600'000, script.Seed);
+  THeadlessBackend* backend = owned.get();
+  const uint64_t start = backend->Now();
+  bool failed = false;
+  Schedule(script, backend, start, failed, scriptPath);
+  std::unique_ptr<TBackend> top = std::move(owned);
+  TRecordingBackend* recorder = nullptr;
+  if (record) {
+    try {
+      auto r = StartRecording(std::move(top), argv[2], false);
+      recorder = r.get();
+      top = std::move(r);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
+      return 2;
+    }
+  }
+  Application.Initialize(std::move(top));
   Application.CreateForm(Form1);
   uint64_t end = start + (script.Commands.empty() ? 0 : script.Commands.back().Time);
   Application.RunUntil(end);
+  if (recorder) EndRecording(*recorder);
   Application.Shutdown();
   return failed ? 1 : 0;
 }

@@ -50,6 +50,7 @@ const TKeyName KeyNames[] = {
     {VK_RIGHT, {XK_Right, 0}, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN}},
     {VK_DOWN, {XK_Down, 0}, {SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN}},
     {VK_F12, {XK_F12, 0}, {SDL_SCANCODE_F12, SDL_SCANCODE_UNKNOWN}},
+    {VK_ESCAPE, {XK_Escape, 0}, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN}},
 };
 
 // How long one answer of the server stands for the present moment.

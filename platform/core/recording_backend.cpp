@@ -1,0 +1,234 @@
+// The recording backend: notes every answer of the real backend, in chunks to its files.
+#include "platform/core/recording_backend.h"
+
+#include <cstdio>
+
+#include "platform/core/messages.h"
+
+namespace {
+// Recorded time between two digests of the game state, and at most between two chunks.
+constexpr uint64_t kSecond = 1000;
+}  // namespace
+
+TRecordingBackend::TRecordingBackend(std::unique_ptr<TBackend> inner, TReplayHeader header)
+    : FInner(std::move(inner)), FStartClock(FInner->Now()), FWriter([&] {
+        header.StartClock = FStartClock;
+        return header;
+      }()) {
+  FClock = FLastChecksum = FLastFlush = FStartClock;
+  SetReplaySession(this);
+}
+
+TRecordingBackend::~TRecordingBackend() { SetReplaySession(nullptr); }
+
+void TRecordingBackend::Add(const TReplayEntry& e) {
+  if (FRecording) FStream.Add(e);
+}
+
+void TRecordingBackend::Append(TLiveFile& f, std::string_view bytes) {
+  if (!f.File || bytes.empty()) return;
+  try {
+    f.File->Append(bytes.data(), bytes.size());
+  } catch (const EInOutError& e) {
+    // The game goes on; this file keeps what it holds, which replays as far as it goes.
+    FProblems.push_back(TrFormat("the game is no longer recorded into {1}: {2}",
+                                 {FullPath(f.Path), e.what()}));
+    std::fprintf(stderr, "mrwuzzel: %s\n", FProblems.back().c_str());
+    f.File.reset();
+  }
+}
+
+void TRecordingBackend::Flush() {
+  if (!FRecording || FStream.Pending() == 0) return;
+  const std::string raw = FStream.Take();
+  const std::string_view chunk = FWriter.AddChunk(raw);
+  for (TLiveFile& f : FLive) Append(f, chunk);
+  FLastFlush = FClock;
+}
+
+void TRecordingBackend::WriteTo(const std::string& path) {
+  if (!FRecording || WritesTo(path)) return;
+  Flush();
+  TLiveFile f{path, std::make_unique<TAppendFile>(path)};
+  f.File->Append(FWriter.Bytes().data(), FWriter.Bytes().size());
+  FLive.push_back(std::move(f));
+}
+
+bool TRecordingBackend::WritesTo(const std::string& path) const {
+  for (const TLiveFile& f : FLive)
+    if (f.Path == path) return true;
+  return false;
+}
+
+std::string TRecordingBackend::CompleteCopy() {
+  Flush();
+  return FWriter.CompleteCopy();
+}
+
+std::vector<std::string> TRecordingBackend::Finish() {
+  std::vector<std::string> problems;
+  if (!FRecording) return problems;
+  Flush();
+  FWriter.Finish();
+  FRecording = false;
+  SetReplaySession(nullptr);
+  const std::string& bytes = FWriter.Bytes();
+  for (TLiveFile& f : FLive) {
+    try {
+      if (f.File) f.File->Close();
+      f.File.reset();
+      TRecordReplacement complete(f.Path, bytes.size());
+      complete.Write(bytes.data());
+      complete.Commit();
+    } catch (const EInOutError& e) {
+      problems.push_back(
+          TrFormat("the recording in {1} is not complete: {2}", {FullPath(f.Path), e.what()}));
+    }
+  }
+  FLive.clear();
+  return problems;
+}
+
+void TRecordingBackend::Mark(TReplayMark mark) {
+  TReplayEntry e;
+  e.Call = TReplayCall::Mark;
+  e.Value = uint8_t(mark);
+  Add(e);
+}
+
+void TRecordingBackend::Clocked(uint64_t now) {
+  FClock = now;
+  if (!FRecording) return;
+  if (now - FLastChecksum >= kSecond) {
+    FLastChecksum = now;
+    if (TStateDigest digest = ReplayStateDigest()) {
+      TReplayEntry e;
+      e.Call = TReplayCall::Checksum;
+      e.Value = digest();
+      Add(e);
+    }
+  }
+  if (now - FLastFlush >= kSecond) Flush();
+}
+
+uint64_t TRecordingBackend::Now() {
+  const uint64_t now = FInner->Now();
+  TReplayEntry e;
+  e.Call = TReplayCall::Now;
+  e.Value = now;
+  Add(e);
+  Clocked(now);
+  return now;
+}
+
+uint64_t TRecordingBackend::RandomSeed() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Seed;
+  e.Value = FInner->RandomSeed();
+  Add(e);
+  return e.Value;
+}
+
+bool TRecordingBackend::KeyDown(int vk) {
+  TReplayEntry e;
+  e.Call = TReplayCall::Key;
+  e.Value = uint8_t(vk);
+  e.Flag = FInner->KeyDown(vk);
+  Add(e);
+  return e.Flag;
+}
+
+TPoint TRecordingBackend::CursorPos() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Cursor;
+  e.Point = FInner->CursorPos();
+  Add(e);
+  return e.Point;
+}
+
+bool TRecordingBackend::PollEvent(TBackendEvent& ev) {
+  TReplayEntry e;
+  e.Call = TReplayCall::Poll;
+  e.Flag = FInner->PollEvent(ev);
+  if (e.Flag) {
+    // What a replay can carry of a typed text is what the toolkit gets.
+    if (ev.Kind == TBackendEvent::TextInput && ev.Text.size() > kReplayMaxText)
+      ev.Text.resize(kReplayMaxText);
+    e.Event = ev;
+  }
+  Add(e);
+  return e.Flag;
+}
+
+void TRecordingBackend::BeforeWait(uint64_t deadline) {
+  // A long sleep (a screen at rest) must not keep the last second from the files.
+  if (deadline > FClock + kSecond) Flush();
+}
+
+void TRecordingBackend::AfterWait() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Wait;
+  e.Value = FInner->Now();
+  Add(e);
+  FClock = e.Value;
+  if (FRecording && e.Value - FLastFlush >= kSecond) Flush();
+}
+
+void TRecordingBackend::WaitEvent(uint64_t deadline) {
+  BeforeWait(deadline);
+  FInner->WaitEvent(deadline);
+  AfterWait();
+}
+
+void TRecordingBackend::WaitInput(uint64_t deadline, uint64_t serial) {
+  BeforeWait(deadline);
+  FInner->WaitInput(deadline, serial);
+  AfterWait();
+}
+
+void TRecordingBackend::Sleep(uint32_t ms) {
+  BeforeWait(FClock + ms);
+  FInner->Sleep(ms);
+  AfterWait();
+}
+
+bool TRecordingBackend::TickSkippingAllowed() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Skipping;
+  e.Flag = FInner->TickSkippingAllowed();
+  Add(e);
+  return e.Flag;
+}
+
+uint64_t TRecordingBackend::InputSerial() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Serial;
+  e.Value = FInner->InputSerial();
+  Add(e);
+  return e.Value;
+}
+
+bool TRecordingBackend::HasFocus() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Focus;
+  e.Flag = FInner->HasFocus();
+  Add(e);
+  return e.Flag;
+}
+
+bool TRecordingBackend::SetFullscreen(bool on) {
+  TReplayEntry e;
+  e.Call = TReplayCall::SetFullscreen;
+  e.Arg = on;
+  e.Flag = FInner->SetFullscreen(on);
+  Add(e);
+  return e.Flag;
+}
+
+bool TRecordingBackend::Fullscreen() {
+  TReplayEntry e;
+  e.Call = TReplayCall::Fullscreen;
+  e.Flag = FInner->Fullscreen();
+  Add(e);
+  return e.Flag;
+}

@@ -1,0 +1,212 @@
+// Recordings and replays around the toolkit: the start conditions, the recorder, the
+// replay's folder of its own and the line that sums a replay up.
+#include "shell/recordings.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/core/cp1252.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/files.h"
+#include "platform/core/messages.h"
+#include "platform/core/temp_folder.h"
+#include "platform/core/toolkit.h"
+#include "shell/replay_keeper.h"
+#include "state/difficulty.h"
+#include "state/state_digest.h"
+
+#ifndef MRWUZZEL_VERSION
+#error "MRWUZZEL_VERSION and MRWUZZEL_SYSTEM come from the build"
+#endif
+
+namespace {
+constexpr const char* kHighScoreFile = "HIGHSCORE.DAT";
+// The game reads ten records of the high-score file; a start file larger than this is
+// none the game could have written.
+constexpr uint64_t kStartFileLimit = 64 * 1024;
+// A recording of hours of play is a few megabytes.
+constexpr uint64_t kRecordingLimit = 512ull << 20;
+
+// Setting names and values in a recording's header.
+constexpr const char* kTickSkipping = "tick-skipping";
+constexpr const char* kDataFolder = "data-folder";  // "usable" or the reason it was not
+constexpr const char* kHighScoreState = "highscore-file";  // "unreadable" where it was
+constexpr const char* kUsable = "usable";
+constexpr const char* kUnreadable = "unreadable";
+
+std::string Setting(const TReplayHeader& h, const std::string& name) {
+  for (const auto& [n, v] : h.Settings)
+    if (n == name) return v;
+  return "";
+}
+
+std::string Seconds(uint64_t ms) {
+  return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
+}
+
+// A start file's name becomes a name in the replay's folder: one plain name, nothing that
+// leads elsewhere.
+bool PlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+  for (char c : name)
+    if (IsPathSeparator(c) || c == '\\' || c == ':' || uint8_t(c) < 0x20) return false;
+  return true;
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  TRecordReplacement file(path, bytes.size());
+  if (!bytes.empty()) file.Write(bytes.data());
+  file.Commit();
+}
+}  // namespace
+
+TReplayHeader StartConditions() {
+  TReplayHeader h;
+  h.ProgramVersion = MRWUZZEL_VERSION;
+  h.System = MRWUZZEL_SYSTEM;
+  h.Settings.emplace_back(kTickSkipping, TickSkippingWanted() ? "on" : "off");
+  h.Settings.emplace_back("difficulty", std::to_string(kStartDifficulty));
+  TReplayStartFile table;
+  table.Name = kHighScoreFile;
+  try {
+    const std::string path = DataFilePath(kHighScoreFile);
+    h.Settings.emplace_back(kDataFolder, kUsable);
+    try {
+      table.Bytes = ReadWholeFile(path, kStartFileLimit);
+      table.Present = true;
+    } catch (const EInOutError& e) {
+      if (e.Code != ENOENT) h.Settings.emplace_back(kHighScoreState, kUnreadable);
+    }
+  } catch (const EInOutError& e) {
+    h.Settings.emplace_back(kDataFolder, e.what());
+  }
+  h.Files.push_back(std::move(table));
+  return h;
+}
+
+std::unique_ptr<TRecordingBackend> StartRecording(std::unique_ptr<TBackend> backend,
+                                                  const std::string& recordFile,
+                                                  bool keepReplays) {
+  SetReplayStateDigest(GameStateDigest);
+  auto recorder = std::make_unique<TRecordingBackend>(std::move(backend), StartConditions());
+  if (!recordFile.empty()) recorder->WriteTo(recordFile);
+  KeepReplaysIn(nullptr, "");
+  if (keepReplays) {
+    // Without a folder for them the game is played all the same; the line says why.
+    try {
+      const std::string folder = DataFilePath("replays");
+      if (const int code = MakePrivateFolder(folder); code != 0 && code != EEXIST)
+        throw EInOutError(code, TrFormat("{1}: the folder for the recordings cannot be made: {2}",
+                                         {FullPath(folder), IoErrorText(code)}));
+      if (!IsFolder(folder))
+        throw EInOutError(ENOTDIR,
+                          TrFormat("{1}: the folder for the recordings is not a folder",
+                                   {FullPath(folder)}));
+      KeepReplaysIn(recorder.get(), folder);
+    } catch (const EInOutError& e) {
+      std::fprintf(stderr, "mrwuzzel: %s\n", e.what());
+    }
+  }
+  return recorder;
+}
+
+void EndRecording(TRecordingBackend& recorder) {
+  KeepReplaysIn(nullptr, "");
+  for (const std::string& line : recorder.Finish()) std::fprintf(stderr, "mrwuzzel: %s\n", line.c_str());
+}
+
+// --- Replays ---------------------------------------------------------------------------
+
+TReplaySetup::TReplaySetup(const std::string& path) : FPath(path) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(path, kRecordingLimit);
+  } catch (const EInOutError& e) {
+    throw EReplayFile(e.Code == kFileTooLarge ? TReplayFault::BadSize : TReplayFault::NotRecording,
+                      e.what());
+  }
+  FContents = DecodeReplay(bytes, FullPath(path));
+  try {
+    FOverview = OverviewOf(FContents.Stream, FContents.Header.StartClock);
+  } catch (const EReplayStream& e) {
+    throw EReplayFile(TReplayFault::Damaged,
+                      TrFormat("{1} is damaged: {2}", {FullPath(path), Tr(e.what())}));
+  }
+  for (const TReplayStartFile& f : FContents.Header.Files)
+    if (!PlainName(f.Name))
+      throw EReplayFile(TReplayFault::Damaged,
+                        TrFormat("{1} is damaged: {2}",
+                                 {FullPath(path), Tr("a start file has no plain name")}));
+}
+
+TReplaySetup::~TReplaySetup() {
+  if (!FFolder.empty()) RemoveTempFolder(FFolder);
+}
+
+std::unique_ptr<TReplayBackend> TReplaySetup::Backend(std::unique_ptr<TBackend> output,
+                                                      TReplayPace pace) {
+  SetReplayStateDigest(GameStateDigest);
+  KeepReplaysIn(nullptr, "");
+  return std::make_unique<TReplayBackend>(std::move(FContents.Stream),
+                                          FContents.Header.StartClock, std::move(output), pace);
+}
+
+void TReplaySetup::Apply() {
+  const TReplayHeader& h = FContents.Header;
+  Application.SetTickSkipping(Setting(h, kTickSkipping) != "off");
+  const std::string folder = Setting(h, kDataFolder);
+  if (!folder.empty() && folder != kUsable) {
+    SetDataFolderUnusable(folder);
+    return;
+  }
+  FFolder = MakeTempFolder();
+  SetDataFolder(FFolder);
+  for (const TReplayStartFile& f : h.Files) {
+    const std::string path = DataFilePath(f.Name);
+    if (f.Present)
+      WriteWhole(path, f.Bytes);
+    else if (f.Name == kHighScoreFile && Setting(h, kHighScoreState) == kUnreadable)
+      MakePrivateFolder(path);  // a file the game could not read stands for one
+  }
+}
+
+std::string TReplaySetup::SummaryLine(const TReplayBackend& replay) const {
+  TGameSummary g = LastGameNow();
+  const bool playing = replay.Outcome() == TReplayBackend::Playing;
+  const uint64_t end = playing ? replay.Clock() : replay.OutcomeClock();
+  if (!g.Ended) g.EndClock = end;
+  std::string line;
+  if (g.Played && IsDifficulty(g.Difficulty)) {
+    line = Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " +
+           std::to_string(g.Level) + ", score " + std::to_string(g.Score) + ", lives " +
+           std::to_string(g.Lives) + ", " + Seconds(g.EndClock - g.StartClock) + " s";
+  } else {
+    line = "no game, " + Seconds(end - replay.StartClock()) + " s";
+  }
+  const uint64_t at = replay.OutcomeClock() - replay.StartClock();
+  switch (replay.Outcome()) {
+    case TReplayBackend::Differs: return line + ", differs at " + Seconds(at) + " s";
+    case TReplayBackend::Stopped: return line + ", stopped at " + Seconds(at) + " s";
+    case TReplayBackend::Playing:
+      if (!replay.AtEnd()) return line + ", differs at " + Seconds(end - replay.StartClock()) + " s";
+      return line + ", matches";
+    case TReplayBackend::Ended: return line + ", matches";
+  }
+  return line;
+}
+
+int TReplaySetup::ExitCode(const TReplayBackend& replay) const {
+  if (replay.FirstChecksumFailed()) return 2;
+  if (replay.Outcome() == TReplayBackend::Differs) return 1;
+  if (replay.Outcome() == TReplayBackend::Playing && !replay.AtEnd()) return 1;
+  return 0;
+}
+
+std::string TReplaySetup::Problem(const TReplayBackend& replay) const {
+  if (!replay.FirstChecksumFailed()) return "";
+  return TrFormat(
+      "{1} does not replay on this program: the game goes another way from the start "
+      "(recorded by version {2} on {3}, this is version {4})",
+      {FullPath(FPath), FContents.Header.ProgramVersion, FContents.Header.System,
+       MRWUZZEL_VERSION});
+}
