@@ -1,5 +1,6 @@
 // Record files: files of fixed-size records read one record at a time, and whole files
-// written so that they replace the old one only once complete.
+// written so that they replace the old one only once complete; whole files read at once,
+// files written by appending, and files removed.
 //
 // This is the only place of the program that talks to the system's file calls. Every
 // failure raises EInOutError with the system's error code (errno), kReadPastEnd for a
@@ -28,11 +29,13 @@ constexpr int kReadPastEnd = 100;
 constexpr int kNotRegularFile = 101;
 // The code of a symbolic link (on Windows: a reparse point) that is not followed.
 constexpr int kRefusedLink = 102;
+// The code of a file larger than what may be read of it at once.
+constexpr int kFileTooLarge = 103;
 
 class EInOutError : public std::runtime_error {
  public:
   EInOutError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
-  int Code;  // errno, or kReadPastEnd
+  int Code;  // errno, or one of the codes above
 };
 
 // The system's text for an I/O error code ("No such file or directory", ...).
@@ -125,6 +128,9 @@ class TRecordReader {
   // Fills record (recordSize bytes) with the next record; a record cut short by the end
   // of the file raises kReadPastEnd.
   void Read(void* record);
+  // Fills buffer with up to size bytes, whatever the record size: fewer only where the
+  // file ends; 0 at its end.
+  size_t ReadUpTo(void* buffer, size_t size);
   void Close();
   // The file's size in bytes when it was opened.
   uint64_t Size() const { return FSize; }
@@ -178,6 +184,44 @@ class TRecordReplacement {
   void CommitInPlace();
   void OpenTarget(const void* place);  // where the file is, as the system's code found it
 };
+
+// The whole of a regular file, read at once. A file larger than limit bytes is refused
+// before anything of it is read (kFileTooLarge), and so is one that grows past limit
+// while it is read. Code ENOENT when there is none.
+std::string ReadWholeFile(const std::string& path, uint64_t limit);
+
+// A file written from its start by appending, for what must survive a program that is
+// killed: every Append hands all of its bytes to the system at once, in one write where
+// it can, with nothing kept back in the program, so they are in the file however the
+// program ends. A failed Append cuts the file back to the Appends before it, so the file
+// only ever holds whole ones; where even that fails, every later Append fails too.
+class TAppendFile {
+ public:
+  // Creates the file at path (with the system's default permissions for a new file),
+  // or empties the regular file there. Raises EInOutError.
+  explicit TAppendFile(std::string path);
+  // Closes the file; never raises.
+  ~TAppendFile();
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  // Writes all of data at the end of the file. Raises EInOutError, also once closed.
+  void Append(const void* data, size_t size);
+  // Raises EInOutError when closing fails; closing a closed file does nothing.
+  void Close();
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath;
+  int FFd = -1;           // a descriptor (on Windows over a handle)
+  uint64_t FSize = 0;     // the bytes of the Appends that went through
+  int FBroken = 0;        // the code of a failure the file could not be cut back after
+};
+
+// Removes the regular file at path; a symbolic link in its place is removed itself, never
+// what it names. False when there is none; raises EInOutError for anything else (a folder
+// or another thing that is not a file in its place: kNotRegularFile).
+bool RemoveFile(const std::string& path);
 
 // Test hook: makes the Nth call of one file operation from now fail with a chosen
 // system error code, as a disk that fills up or a file that will not open would. A

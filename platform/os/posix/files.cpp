@@ -25,6 +25,7 @@ TFileFault FileFault;
 std::string IoErrorText(int code) {
   if (code == kReadPastEnd) return Tr("the file ends too early");
   if (code == kNotRegularFile) return Tr("it is not a regular file");
+  if (code == kFileTooLarge) return Tr("the file is too large");
   return SystemErrorText(code);
 }
 
@@ -265,7 +266,8 @@ int OpenInPlace(const TPlace& p, const std::string& path, int flags, TFileOp op)
   if (Injected(op)) return -1;
   int fd;
   do
-    fd = ::openat(p.Dir.Fd, p.Name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(p.Dir.Fd, p.Name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);  // a file made here gets the system's default permissions
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ELOOP) RaiseRefusedLink(path);
@@ -317,6 +319,22 @@ void TRecordReader::Read(void* record) {
     if (k == 0) Raise(kReadPastEnd, FPath, TrMark("{1}: cannot read the file: {2}"));
     got += size_t(k);
   }
+}
+
+size_t TRecordReader::ReadUpTo(void* buffer, size_t size) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    if (Injected(TFileOp::Read)) Raise(errno, FPath, TrMark("{1}: cannot read the file: {2}"));
+    const ssize_t k = ::read(FFd, p + got, size - got);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      Raise(errno, FPath, TrMark("{1}: cannot read the file: {2}"));
+    }
+    if (k == 0) break;
+    got += size_t(k);
+  }
+  return got;
 }
 
 void TRecordReader::Close() {
@@ -463,6 +481,74 @@ void TRecordReplacement::Commit() {
   // Some file systems cannot flush a folder; the replacement has happened all the same.
   if (r < 0 && code != EINVAL && code != ENOTSUP && code != EROFS)
     Raise(code, FPath, TrMark("{1}: cannot write the folder's new entry to the disk: {2}"));
+}
+
+// --- Appending and removing ------------------------------------------------------------
+
+TAppendFile::TAppendFile(std::string path) : FPath(std::move(path)) {
+  const TPlace place = FindPlace(FPath, TrMark("{1}: cannot create the file: {2}"));
+  // Opened without emptying it: only once the open file is known to be a regular one is
+  // it cut to nothing (a named pipe or a device swapped in meanwhile is never touched).
+  FFd = OpenInPlace(place, FPath, O_WRONLY | O_CREAT | O_APPEND, TFileOp::Create);
+  if (FFd < 0) Raise(errno, FPath, TrMark("{1}: cannot create the file: {2}"));
+  if (::ftruncate(FFd, 0) != 0) {
+    const int code = errno;
+    ::close(FFd);
+    FFd = -1;
+    Raise(code, FPath, TrMark("{1}: cannot write the file: {2}"));
+  }
+}
+
+TAppendFile::~TAppendFile() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+void TAppendFile::Append(const void* data, size_t size) {
+  if (FFd < 0) Raise(EBADF, FPath, TrMark("{1}: cannot write the file: {2}"));
+  if (FBroken) Raise(FBroken, FPath, TrMark("{1}: cannot write the file: {2}"), kMayBeIncomplete);
+  if (WriteAll(FFd, static_cast<const uint8_t*>(data), size)) {
+    FSize += size;
+    return;
+  }
+  const int code = errno;
+  // What part of this Append landed is cut off again: the file holds whole Appends only,
+  // and the next one goes on right after them (appending writes at the end).
+  if (::ftruncate(FFd, off_t(FSize)) != 0) {
+    FBroken = code;
+    Raise(code, FPath, TrMark("{1}: cannot write the file: {2}"), kMayBeIncomplete);
+  }
+  Raise(code, FPath, TrMark("{1}: cannot write the file: {2}"));
+}
+
+void TAppendFile::Close() {
+  if (FFd < 0) return;
+  const int fd = std::exchange(FFd, -1);
+  if (CloseFile(fd) < 0) Raise(errno, FPath, TrMark("{1}: cannot close the file: {2}"));
+}
+
+bool RemoveFile(const std::string& path) {
+  constexpr const char* kCannot = TrMark("{1}: cannot remove the file: {2}");
+  // The folder is found once; the name in it is never followed: a link is removed itself.
+  TFd dir(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    Raise(errno, path, kCannot);
+  }
+  std::string name = BaseOf(path);
+  if (name.empty()) name = ".";  // "folder/": the folder itself, refused as one
+  struct stat st;
+  if (::fstatat(dir.Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    Raise(errno, path, kCannot);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) RaiseNotRegular(path, st.st_mode);
+  // Without AT_REMOVEDIR a folder put in the file's place meanwhile is never removed.
+  if (::unlinkat(dir.Fd, name.c_str(), 0) != 0) {
+    if (errno == ENOENT) return false;
+    if (errno == EISDIR) RaiseNotRegular(path, S_IFDIR);
+    Raise(errno, path, kCannot);
+  }
+  return true;
 }
 
 // --- Links, locks and copies ------------------------------------------------------------

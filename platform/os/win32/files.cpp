@@ -27,6 +27,7 @@ std::string IoErrorText(int code) {
   if (code == kReadPastEnd) return "read past the end of the file";
   if (code == kNotRegularFile) return "it is not a regular file";
   if (code == kRefusedLink) return "it is a link of another user";
+  if (code == kFileTooLarge) return "the file is too large";
   char* text = nullptr;
   DWORD n = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -202,6 +203,11 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
+[[noreturn]] void RaiseFolder(const std::string& path) {
+  throw EInOutError(kNotRegularFile,
+                    FullPath(path) + ": this is a folder, not a file; it is neither read nor written");
+}
+
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
@@ -254,9 +260,7 @@ TRecordReader::TRecordReader(std::string path, size_t recordSize)
     // A folder in the file's place opens with an unhelpful "access denied".
     const DWORD attributes = GetFileAttributesW(Wide(file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      throw EInOutError(
-          kNotRegularFile,
-          FullPath(FPath) + ": this is a folder, not a file; it is neither read nor written");
+      RaiseFolder(FPath);
     Raise(LastError(), FPath, "open");
   }
   LARGE_INTEGER size{};
@@ -278,6 +282,20 @@ void TRecordReader::Read(void* record) {
     if (k == 0) Raise(kReadPastEnd, FPath, "read");
     got += k;
   }
+}
+
+size_t TRecordReader::ReadUpTo(void* buffer, size_t size) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    if (Injected(TFileOp::Read)) Raise(LastError(), FPath, "read");
+    DWORD k = 0;
+    const DWORD want = size - got > 0x40000000u ? 0x40000000u : DWORD(size - got);
+    if (!ReadFile(HandleOf(FFd), p + got, want, &k, nullptr)) Raise(LastError(), FPath, "read");
+    if (k == 0) break;
+    got += k;
+  }
+  return got;
 }
 
 void TRecordReader::Close() {
@@ -397,6 +415,111 @@ void TRecordReplacement::Commit() {
                                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     fail("replace");
   FCommitted = true;
+}
+
+// --- Appending and removing ------------------------------------------------------------
+
+namespace {
+// Moves the file's end to size, and writing there.
+bool CutTo(int fd, uint64_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = LONGLONG(size);
+  return SetFilePointerEx(HandleOf(fd), at, nullptr, FILE_BEGIN) && SetEndOfFile(HandleOf(fd));
+}
+}  // namespace
+
+TAppendFile::TAppendFile(std::string path) : FPath(std::move(path)) {
+  // A link of the player's own is written through, another's refused.
+  const std::string file = FollowOwnLink(FPath);
+  const DWORD attributes = GetFileAttributesW(Wide(file).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) RaiseFolder(FPath);
+    // The user's protection, which Wine would not enforce for a user who may write anything.
+    if (attributes & FILE_ATTRIBUTE_READONLY) Raise(ERROR_ACCESS_DENIED, FPath, "write");
+  }
+  // Readers may look at the file while it is written.
+  FFd = OpenFile(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_ALWAYS,
+                 TFileOp::Create);
+  if (FFd < 0) Raise(LastError(), FPath, "create the file");
+  // Only a file on a disk is emptied: a device name (NUL, CON) or a pipe opens as well.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const HANDLE h = HandleOf(FFd);
+  const bool regular = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (!regular || !CutTo(FFd, 0)) {
+    const int code = LastError();
+    _close(FFd);
+    FFd = -1;
+    if (!regular) throw EInOutError(kNotRegularFile, FullPath(FPath) +
+                                                         ": this is not a file; it is neither "
+                                                         "read nor written");
+    Raise(code, FPath, "write");
+  }
+}
+
+TAppendFile::~TAppendFile() {
+  if (FFd >= 0) _close(FFd);
+}
+
+void TAppendFile::Append(const void* data, size_t size) {
+  if (FFd < 0) Raise(ERROR_INVALID_HANDLE, FPath, "write");
+  if (FBroken) Raise(FBroken, FPath, "write", "; the file may be left incomplete");
+  if (WriteAll(FFd, static_cast<const uint8_t*>(data), size)) {
+    FSize += size;
+    return;
+  }
+  const int code = LastError();
+  // What part of this Append landed is cut off again: the file holds whole Appends only,
+  // and the next one is written right after them.
+  if (!CutTo(FFd, FSize)) {
+    FBroken = code;
+    Raise(code, FPath, "write", "; the file may be left incomplete");
+  }
+  Raise(code, FPath, "write");
+}
+
+void TAppendFile::Close() {
+  if (FFd < 0) return;
+  const int fd = FFd;
+  FFd = -1;
+  if (!CloseFile(fd)) Raise(LastError(), FPath, "close");
+}
+
+bool RemoveFile(const std::string& path) {
+  // The name itself is opened, never what a link in its place leads to; the file is then
+  // removed through what was opened.
+  HANDLE h = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const int code = LastError();
+    if (code == ERROR_FILE_NOT_FOUND) return false;
+    Raise(code, path, "remove the file");
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) {
+    const int code = LastError();
+    CloseHandle(h);
+    Raise(code, path, "remove the file");
+  }
+  const bool link = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+  if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(h);
+    RaiseFolder(path);
+  }
+  // The system keeps a read-only file; Wine would not for a user who may write anything.
+  if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    CloseHandle(h);
+    Raise(ERROR_ACCESS_DENIED, path, "remove the file");
+  }
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  const bool removed = SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove);
+  const int code = removed ? 0 : LastError();
+  CloseHandle(h);
+  if (!removed) Raise(code, path, "remove the file");
+  return true;
 }
 
 // --- Paths, the save lock, copies -------------------------------------------------------
