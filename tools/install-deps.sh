@@ -6,12 +6,13 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libx11-dev libxi-dev libxext-dev libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev
+  zlib1g-dev
   fonts-dejavu-core fonts-comic-neue fonts-liberation2
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox weston xwayland
   clang libclang-rt-14-dev
   appstream desktop-file-utils dpkg-dev groff-base man-db lintian
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   gettext locales stress-ng
 )
 missing=()

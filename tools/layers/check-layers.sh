@@ -2,7 +2,7 @@
 # Checks that the program's folders stack up as floors: a folder may include from the
 # folders below it, never from one above, so the include graph has no circle. Also checks
 # that only platform/ includes the platform libraries (SDL, X11, FreeType, fontconfig,
-# libpng, libintl, Win32) directly; everything else goes through platform/.
+# libpng, libintl, Win32, zlib) directly; everything else goes through platform/.
 #
 #   bash tools/layers/check-layers.sh [ROOT]     # ROOT: the repository top by default
 #
@@ -19,7 +19,8 @@
 # other folder, a system (os/NAME) or a backend (backends/NAME) includes only the core, the
 # other folders include only the core of platform/; and each platform library stays in its
 # rooms: SDL and X11 in backends/sdl, FreeType, fontconfig, libpng and libintl in os/posix,
-# Win32 in os/win32 and backends/win32. A platform/ without those rooms is one node.
+# Win32 in os/win32 and backends/win32, zlib (portable, the same on every system) in the
+# core. A platform/ without those rooms is one node.
 #
 # Exit 0 when clean, 1 on a circle or a broken rule, 2 on bad usage.
 set -euo pipefail
@@ -93,6 +94,8 @@ BEGIN {
   what_lib["posix"] = "FreeType, fontconfig, libpng and libintl"
   home["win32"] = "platform/os/win32 platform/backends/win32"
   what_lib["win32"] = "Win32"
+  home["zlib"] = "platform/core"
+  what_lib["zlib"] = "zlib"
   # The Win32 API headers (not the C runtime ones like io.h), compared in lower case.
   n = split("windows.h windowsx.h mmsystem.h mmreg.h timeapi.h aclapi.h accctrl.h sddl.h " \
             "shellapi.h shlobj.h shlwapi.h shtypes.h knownfolders.h objbase.h commctrl.h " \
@@ -197,6 +200,7 @@ function library_of(p) {
   if (p == "ft2build.h" || p ~ /^freetype/ || p ~ /^fontconfig\// || p == "png.h" ||
       p == "libintl.h") return "posix"
   if (tolower(p) in win32_header) return "win32"
+  if (p == "zlib.h" || p == "zconf.h") return "zlib"
   return ""
 }
 

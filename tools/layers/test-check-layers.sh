@@ -118,7 +118,8 @@ expect "knot of three" 1 "$t" "a -> b -> a" "reach each other: a, b, c"
 # Platform library headers: every kind fails outside platform/ and passes inside it.
 headers=('<SDL.h>' '<SDL2/SDL.h>' '"SDL_syswm.h"' '<X11/Xlib.h>' '<ft2build.h>' 'FT_FREETYPE_H'
   '<freetype2/freetype/freetype.h>' '<fontconfig/fontconfig.h>' '<png.h>' '"png.h"'
-  '<libintl.h>' '<windows.h>' '<Windows.h>' '<windowsx.h>' '<mmsystem.h>' '<aclapi.h>')
+  '<libintl.h>' '<windows.h>' '<Windows.h>' '<windowsx.h>' '<mmsystem.h>' '<aclapi.h>'
+  '<zlib.h>' '"zlib.h"')
 for i in "${!headers[@]}"; do
   h=${headers[i]}
   t=$tmp/header$i
@@ -168,6 +169,7 @@ rooms_tree() {
     '#include <mmsystem.h>'
   put "$t/platform/core/detail/bits.h" '#pragma once'
   put "$t/platform/core/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
+  put "$t/platform/core/packed.cpp" '#include <zlib.h>'
 }
 all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32"
 all_rooms+=", platform/os/posix, platform/os/win32"
@@ -194,6 +196,7 @@ declare -A library_home=(
   [sdl]="SDL and X11 only in platform/backends/sdl"
   [posix]="FreeType, fontconfig, libpng and libintl only in platform/os/posix"
   [win32]="Win32 only in platform/os/win32 and platform/backends/win32"
+  [zlib]="zlib only in platform/core"
 )
 room_rules=(
   'platform/core/bad.cpp|"platform/backends/sdl/sdl.h"|core|platform/core -> platform/backends/sdl'
@@ -220,7 +223,11 @@ room_rules=(
   'platform/backends/sdl/bad.cpp|FT_FREETYPE_H|library|posix'
   'platform/os/win32/bad.cpp|<libintl.h>|library|posix'
   'platform/core/bad.cpp|<fontconfig/fontconfig.h>|library|posix'
+  'platform/os/posix/bad.cpp|<zlib.h>|library|zlib'
+  'platform/os/win32/bad.cpp|"zlib.h"|library|zlib'
+  'platform/backends/sdl/bad.cpp|<zconf.h>|library|zlib'
   'game/bad.cpp|<libintl.h>|outside|'
+  'shell/bad.cpp|<zlib.h>|outside|'
 )
 for i in "${!room_rules[@]}"; do
   IFS='|' read -r file included rule note <<<"${room_rules[i]}"
