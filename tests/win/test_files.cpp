@@ -276,12 +276,20 @@ TEST_F(WindowsFiles, AReadOnlyFileIsNeitherEmptiedNorRemoved) {
   }
 }
 
-// A device name is no file: appending to it is refused, never emptied or written.
-TEST_F(WindowsFiles, ADeviceNameIsNoFileToAppendTo) {
-  try {
-    TAppendFile out((Folder / "NUL").string());
-    ADD_FAILURE() << "a device was opened for appending";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Code, kNotRegularFile) << e.what();
+// A device name is no file: it is neither read nor appended to.
+TEST_F(WindowsFiles, ADeviceNameIsNoFile) {
+  const std::string device = (Folder / "NUL").string();
+  const std::pair<const char*, std::function<void()>> operations[] = {
+      {"ReadWholeFile", [&] { ReadWholeFile(device, 100); }},
+      {"TAppendFile", [&] { TAppendFile out(device); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    try {
+      operation();
+      ADD_FAILURE() << "a device was opened as a file";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Code, kNotRegularFile) << e.what();
+    }
   }
 }

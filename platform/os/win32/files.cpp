@@ -264,6 +264,13 @@ TRecordReader::TRecordReader(std::string path, size_t recordSize)
       RaiseNotRegular(FPath);
     Raise(LastError(), FPath, "open");
   }
+  // A device name (NUL, CON, COM1) opens in any folder, and a pipe's name opens the pipe:
+  // only a file on a disk is read.
+  if (GetFileType(HandleOf(FFd)) != FILE_TYPE_DISK) {
+    _close(FFd);
+    FFd = -1;
+    RaiseNotRegular(FPath, "a device or a pipe");
+  }
   LARGE_INTEGER size{};
   if (GetFileSizeEx(HandleOf(FFd), &size)) FSize = uint64_t(size.QuadPart);
 }
