@@ -1,5 +1,5 @@
-// Record files on Windows: reading record by record, and replacing a whole file
-// atomically, with the same guarantees as on POSIX.
+// Record files on Windows: reading record by record, replacing a whole file atomically,
+// appending and removing, with the same guarantees as on POSIX.
 //
 // EInOutError's code here is the Windows system error code (GetLastError), and its
 // text is the system's own (FormatMessage). A file that is not there reads as
