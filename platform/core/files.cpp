@@ -7,7 +7,7 @@
 #include "platform/core/messages.h"
 
 std::string ReadWholeFile(const std::string& path, uint64_t limit) {
-  TRecordReader in(path, 1);
+  TRecordReader in(path, 1);  // read with ReadUpTo: the record size does not matter
   auto tooLarge = [&] {
     throw EInOutError(kFileTooLarge,
                       TrFormat("{1}: the file is larger than {2} bytes; it is not read",

@@ -4,17 +4,20 @@
 //
 // This is the only place of the program that talks to the system's file calls. Every
 // failure raises EInOutError with the system's error code (errno), kReadPastEnd for a
-// read past the end of the file or kNotRegularFile, and a message in the player's
-// language that names the file by its full path and says what went wrong in words.
+// read past the end of the file, kFileTooLarge or kNotRegularFile, and a message in the
+// player's language that names the file by its full path and says what went wrong in
+// words.
 //
-// Only regular files are read or replaced: a named pipe, a device, a socket or a folder
-// in the file's place is refused at once, without blocking. A symbolic link in the file's
-// place is followed only where the system itself would follow it: in a folder everyone
-// may write that has the sticky bit (/tmp), only a link of the player's own or of the
-// folder's owner; another user's link there is refused (kRefusedLink). Every operation
-// finds the file once, opens its folder and then works on what it opened, so a link or
-// another file put in its place meanwhile is never written through. A replacement
-// replaces the file at the end of a followed link and the link stays.
+// Only regular files are read, written or removed: a named pipe, a device, a socket or
+// a folder in the file's place is refused at once, without blocking. A symbolic link in
+// the file's place is followed only where the system itself would follow it: in a
+// folder everyone may write that has the sticky bit (/tmp), only a link of the player's
+// own or of the folder's owner; another user's link there is refused (kRefusedLink).
+// Every operation finds the file once, opens its folder and then works on what it
+// opened, so a link or another file put in its place meanwhile is never written
+// through. A replacement replaces the file at the end of a followed link and the link
+// stays; so does a file written by appending. A removal follows no link: it removes the
+// link.
 #pragma once
 
 #include <cstddef>
@@ -213,9 +216,9 @@ class TAppendFile {
 
  private:
   std::string FPath;
-  int FFd = -1;           // a descriptor (on Windows over a handle)
-  uint64_t FSize = 0;     // the bytes of the Appends that went through
-  int FBroken = 0;        // the code of a failure the file could not be cut back after
+  int FFd = -1;        // a descriptor (on Windows over a handle)
+  uint64_t FSize = 0;  // the bytes of the Appends that went through
+  int FBroken = 0;     // the code of a failure the file could not be cut back after
 };
 
 // Removes the regular file at path; a symbolic link in its place is removed itself, never

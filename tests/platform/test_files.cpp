@@ -77,10 +77,19 @@ TEST_F(Files, AWholeFileIsReadUpToItsLimitAndNotAByteMore) {
     uint64_t Limit;
     bool Fits;
   } cases[] = {
-      {0, 0, true},          {0, 10, true},         {1, 0, false},
-      {100, 100, true},      {101, 100, false},     {65536, 65536, true},  // one read's worth
-      {65537, 65536, false}, {65537, 65537, true},  {3 << 20, 3 << 20, true},
-      {(3 << 20) + 1, 3 << 20, false},              {5000, UINT64_MAX, true},
+      // clang-format off
+      {0,             0,          true},
+      {0,             10,         true},
+      {1,             0,          false},
+      {100,           100,        true},
+      {101,           100,        false},
+      {65536,         65536,      true},   // one read's worth
+      {65537,         65536,      false},
+      {65537,         65537,      true},
+      {3 << 20,       3 << 20,    true},   // a long recording
+      {(3 << 20) + 1, 3 << 20,    false},
+      {5000,          UINT64_MAX, true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Size) + " bytes, limit " + std::to_string(c.Limit));
@@ -88,7 +97,10 @@ TEST_F(Files, AWholeFileIsReadUpToItsLimitAndNotAByteMore) {
     Put(bytes);
     std::string message;
     std::string got;
+    // A file too large is refused before it is read: a read would fail here.
+    if (!c.Fits) FileFault = {TFileOp::Read, 1, 5};
     const int code = CodeOf([&] { got = ReadWholeFile(Path, c.Limit); }, &message);
+    FileFault = {};
     if (c.Fits) {
       EXPECT_EQ(code, -1) << message;
       EXPECT_TRUE(got == bytes) << got.size() << " bytes read";

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,4 +230,66 @@ TEST_F(WindowsFiles, ThePlayersOwnLinkIsSavedThrough) {
   EXPECT_EQ(s.str(), "abcd");
   EXPECT_TRUE(GetFileAttributesW(fs::path(Path).wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)
       << "the link was replaced";
+}
+
+// Through a link of the player's own a whole file is read and appended to, the link
+// staying; removing the link leaves the file it names.
+TEST_F(WindowsFiles, AnOwnLinkIsReadAndAppendedThroughAndRemovedAlone) {
+  const std::string target = (Folder / "kept.wuzrec").string();
+  std::ofstream(target, std::ios::binary) << "old!";
+  const bool made =
+      CreateSymbolicLinkW(fs::path(Path).wstring().c_str(), fs::path(target).wstring().c_str(),
+                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(fs::path(Path).wstring().c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "no symbolic links here";
+  EXPECT_EQ(ReadWholeFile(Path, 100), "old!");
+  {
+    TAppendFile out(Path);
+    out.Append("new", 3);
+  }
+  EXPECT_EQ(ReadWholeFile(target, 100), "new");
+  EXPECT_TRUE(RemoveFile(Path));
+  EXPECT_EQ(GetFileAttributesW(fs::path(Path).wstring().c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadWholeFile(target, 100), "new");
+}
+
+// A read-only file is the user's protection: neither emptied for appending nor removed.
+TEST_F(WindowsFiles, AReadOnlyFileIsNeitherEmptiedNorRemoved) {
+  Put("keep");
+  fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::pair<const char*, std::function<void()>> operations[] = {
+      {"TAppendFile", [this] { TAppendFile out(Path); }},
+      {"RemoveFile", [this] { RemoveFile(Path); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    try {
+      operation();
+      ADD_FAILURE() << "a read-only file was changed";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Code, int(ERROR_ACCESS_DENIED));
+      EXPECT_NE(std::string(e.what()).find(Path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Get(), "keep");
+  }
+}
+
+// A device name is no file: it is neither read nor appended to.
+TEST_F(WindowsFiles, ADeviceNameIsNoFile) {
+  const std::string device = (Folder / "NUL").string();
+  const std::pair<const char*, std::function<void()>> operations[] = {
+      {"ReadWholeFile", [&] { ReadWholeFile(device, 100); }},
+      {"TAppendFile", [&] { TAppendFile out(device); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    try {
+      operation();
+      ADD_FAILURE() << "a device was opened as a file";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Code, kNotRegularFile) << e.what();
+    }
+  }
 }

@@ -1,4 +1,5 @@
-// Record files on POSIX: reading record by record, and replacing a whole file atomically.
+// Record files on POSIX: reading record by record, replacing a whole file atomically,
+// appending and removing.
 #include "platform/core/files.h"
 
 #include <dirent.h>

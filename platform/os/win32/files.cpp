@@ -1,5 +1,5 @@
-// Record files on Windows: reading record by record, and replacing a whole file
-// atomically, with the same guarantees as on POSIX.
+// Record files on Windows: reading record by record, replacing a whole file atomically,
+// appending and removing, with the same guarantees as on POSIX.
 //
 // EInOutError's code here is the Windows system error code (GetLastError), and its
 // text is the system's own (FormatMessage). A file that is not there reads as
@@ -203,9 +203,10 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
   return true;
 }
 
-[[noreturn]] void RaiseFolder(const std::string& path) {
-  throw EInOutError(kNotRegularFile,
-                    FullPath(path) + ": this is a folder, not a file; it is neither read nor written");
+// what: what is in the file's place instead ("a folder", "a device or a pipe").
+[[noreturn]] void RaiseNotRegular(const std::string& path, const char* what = "a folder") {
+  throw EInOutError(kNotRegularFile, FullPath(path) + ": this is " + what +
+                                         ", not a file; it is neither read nor written");
 }
 
 std::string FolderOf(const std::string& path) {
@@ -260,8 +261,15 @@ TRecordReader::TRecordReader(std::string path, size_t recordSize)
     // A folder in the file's place opens with an unhelpful "access denied".
     const DWORD attributes = GetFileAttributesW(Wide(file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      RaiseFolder(FPath);
+      RaiseNotRegular(FPath);
     Raise(LastError(), FPath, "open");
+  }
+  // A device name (NUL, CON, COM1) opens in any folder, and a pipe's name opens the pipe:
+  // only a file on a disk is read.
+  if (GetFileType(HandleOf(FFd)) != FILE_TYPE_DISK) {
+    _close(FFd);
+    FFd = -1;
+    RaiseNotRegular(FPath, "a device or a pipe");
   }
   LARGE_INTEGER size{};
   if (GetFileSizeEx(HandleOf(FFd), &size)) FSize = uint64_t(size.QuadPart);
@@ -433,7 +441,7 @@ TAppendFile::TAppendFile(std::string path) : FPath(std::move(path)) {
   const std::string file = FollowOwnLink(FPath);
   const DWORD attributes = GetFileAttributesW(Wide(file).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) RaiseFolder(FPath);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) RaiseNotRegular(FPath);
     // The user's protection, which Wine would not enforce for a user who may write anything.
     if (attributes & FILE_ATTRIBUTE_READONLY) Raise(ERROR_ACCESS_DENIED, FPath, "write");
   }
@@ -450,9 +458,10 @@ TAppendFile::TAppendFile(std::string path) : FPath(std::move(path)) {
     const int code = LastError();
     _close(FFd);
     FFd = -1;
-    if (!regular) throw EInOutError(kNotRegularFile, FullPath(FPath) +
-                                                         ": this is not a file; it is neither "
-                                                         "read nor written");
+    if (!regular)
+      RaiseNotRegular(FPath, info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                                 ? "a folder"
+                                 : "a device or a pipe");
     Raise(code, FPath, "write");
   }
 }
@@ -488,10 +497,10 @@ void TAppendFile::Close() {
 bool RemoveFile(const std::string& path) {
   // The name itself is opened, never what a link in its place leads to; the file is then
   // removed through what was opened.
-  HANDLE h = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const int code = LastError();
     if (code == ERROR_FILE_NOT_FOUND) return false;
@@ -506,7 +515,7 @@ bool RemoveFile(const std::string& path) {
   const bool link = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(h);
-    RaiseFolder(path);
+    RaiseNotRegular(path);
   }
   // The system keeps a read-only file; Wine would not for a user who may write anything.
   if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
