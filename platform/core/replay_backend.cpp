@@ -2,6 +2,8 @@
 #include "platform/core/replay_backend.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/toolkit.h"
 
@@ -76,10 +78,17 @@ bool TReplayBackend::Expect(TReplayCall c, TReplayEntry& e, uint64_t value) {
     return false;
   }
   e = FIn.Next();  // the whole stream was read once before: no entry is malformed
+  if (std::getenv("MRWUZZEL_REPLAY_TRACE"))
+    std::fprintf(stderr, "T %d %llu %d\n", int(e.Call), (unsigned long long)e.Value, int(e.Flag));
   const bool same = e.Call == c && (c != TReplayCall::Key || e.Value == (value & 0xFF)) &&
                     (c != TReplayCall::SetFullscreen || e.Arg == (value != 0)) &&
                     (c != TReplayCall::Mark || e.Value == value);
-  if (!same) Diverge();
+  if (!same) {
+    if (std::getenv("MRWUZZEL_REPLAY_DEBUG"))
+      std::fprintf(stderr, "replay: asked %d (%llu), recorded %d (%llu) at offset %zu\n", int(c),
+                   (unsigned long long)value, int(e.Call), (unsigned long long)e.Value, FIn.Offset());
+    Diverge();
+  }
   return same;
 }
 

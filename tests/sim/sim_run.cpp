@@ -2,6 +2,7 @@
 // the run (tests/sim/sim_spawn.h), and what the run left there.
 #include "tests/sim/sim_run.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -31,11 +32,19 @@ fs::path FreshFolder() {
 
 TSimRun RunSim(const std::string& script, const std::map<std::string, std::string>& files,
                bool tickSkipping) {
+  TSimSpawn how;
+  how.TickSkipping = tickSkipping;
+  return RunSimAs(how, script, files);
+}
+
+TSimRun RunSimAs(const TSimSpawn& how, const std::string& script,
+                 const std::map<std::string, std::string>& files) {
   const fs::path dir = FreshFolder();
   for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
-  std::ofstream(dir / "script.txt") << script;
+  const bool scripted = std::find(how.Args.begin(), how.Args.end(), "script.txt") != how.Args.end();
+  if (scripted || !script.empty()) std::ofstream(dir / "script.txt") << script;
   TSimRun run;
-  run.ExitCode = SpawnSim(dir, tickSkipping);
+  run.ExitCode = SpawnSim(dir, how);
   for (const auto& e : fs::directory_iterator(dir)) {
     std::ifstream in(e.path(), std::ios::binary);
     std::ostringstream s;
@@ -43,6 +52,8 @@ TSimRun RunSim(const std::string& script, const std::map<std::string, std::strin
     std::string name = e.path().filename().string();
     if (name == "stderr.txt")
       run.Stderr = s.str();
+    else if (name == "stdout.txt")
+      run.Stdout = s.str();
     else if (name != "script.txt")
       run.Files[name] = s.str();
   }

@@ -14,7 +14,8 @@
 
 extern char** environ;
 
-int SpawnSim(const std::filesystem::path& dir, bool tickSkipping) {
+int SpawnSim(const std::filesystem::path& dir, const TSimSpawn& how) {
+  const bool tickSkipping = how.TickSkipping;
   // Everything the child needs is made before the fork: after it, only calls that are
   // safe in a copy of a process that may have had other threads.
   const std::string folder = dir.string();
@@ -22,11 +23,14 @@ int SpawnSim(const std::filesystem::path& dir, bool tickSkipping) {
   for (char** e = environ; *e; ++e)
     if (tickSkipping || std::strncmp(*e, "MRWUZZEL_TICK_SKIPPING=", 23) != 0) env.push_back(*e);
   if (!tickSkipping) env.push_back("MRWUZZEL_TICK_SKIPPING=0");
+  for (const auto& [name, value] : how.Env) env.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  char script[] = "script.txt";
-  char* argv[] = {const_cast<char*>(SIM_PATH), script, nullptr};
+  std::vector<std::string> args = how.Args;
+  std::vector<char*> argv{const_cast<char*>(SIM_PATH)};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("cannot start mrwuzzel-sim");
@@ -34,7 +38,9 @@ int SpawnSim(const std::filesystem::path& dir, bool tickSkipping) {
     if (chdir(folder.c_str()) != 0) _exit(127);
     const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(127);
-    execve(SIM_PATH, argv, envp.data());
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(127);
+    execve(SIM_PATH, argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

@@ -316,8 +316,15 @@ int main(int argc, char** argv) {
   Application.Initialize(std::move(top));
   Application.CreateForm(Form1);
   uint64_t end = start + (script.Commands.empty() ? 0 : script.Commands.back().Time);
-  Application.RunUntil(end);
-  if (recorder) EndRecording(*recorder);
+  if (recorder) {
+    // Recorded as the real program runs: the event loop until the window closes, which a
+    // replay's loop does too.
+    backend->At(end, [] { Form1->Close(); });
+    Application.Run();
+    EndRecording(*recorder);
+  } else {
+    Application.RunUntil(end);
+  }
   Application.Shutdown();
   return failed ? 1 : 0;
 }

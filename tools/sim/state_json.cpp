@@ -179,7 +179,9 @@ std::string GameStateJson(THeadlessBackend& backend) {
   j.Field("Height", Form1->Height());
   j.Field("Minimized", Form1->WindowState() == wsMinimized);
   j.Field("Visible", backend.Mapped());
-  j.Field("Focused", Form1->Focused());
+  // Asked of the headless backend itself: a dump must not ask the program's backend,
+  // which may be recording or replaying every question.
+  j.Field("Focused", Form1->ActiveEdit == nullptr && backend.HasFocus());
   j.Close();
   j.Close();
   return j.Str() + "\n";
