@@ -256,7 +256,8 @@ class TDecoder {
     Fail(TReplayFault::Damaged, TrFormat("{1} is damaged: {2}", {Where(), what}));
   }
   [[noreturn]] void BadSize(const std::string& what) const {
-    Fail(TReplayFault::BadSize, TrFormat("{1} holds a size that makes no sense: {2}", {Where(), what}));
+    Fail(TReplayFault::BadSize,
+         TrFormat("{1} holds a size that makes no sense: {2}", {Where(), what}));
   }
 
   void ReadFields(std::string_view f, TReplayHeader& h) const {

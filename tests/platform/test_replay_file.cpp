@@ -55,9 +55,9 @@ std::string Chunk(uint8_t kind, const std::string& payload, uint32_t raw) {
 
 // Where the parts of a file lie, found by the documented layout.
 struct TLayout {
-  size_t HeaderLength = 0;      // H
-  size_t HeaderEnd = 0;         // the first chunk's frame
-  std::vector<size_t> Chunks;   // each chunk's frame
+  size_t HeaderLength = 0;     // H
+  size_t HeaderEnd = 0;        // the first chunk's frame
+  std::vector<size_t> Chunks;  // each chunk's frame
 };
 TLayout LayoutOf(const std::string& file) {
   TLayout l;
@@ -184,10 +184,11 @@ TEST(ReplayFile, BytesFollowTheLayout) {
   w.AddChunk(Noise(2 << 20));  // more than one chunk can hold
   w.Finish();
   const std::string& f = w.Bytes();
-  const std::string fields = Field(1, "1.4.0") + Field(2, "windows") +
-                             Field(3, std::string("\x02\x01\0\0\0\0\0\0", 8)) +
-                             Field(4, U32(4) + "mode2") + Field(5, std::string(1, '\0') + U32(1) + "A");
-  ASSERT_EQ(f.substr(0, 14), std::string("WUZREC\x1A\n\x01\x00", 10) + U32(uint32_t(fields.size())));
+  const std::string fields =
+      Field(1, "1.4.0") + Field(2, "windows") + Field(3, std::string("\x02\x01\0\0\0\0\0\0", 8)) +
+      Field(4, U32(4) + "mode2") + Field(5, std::string(1, '\0') + U32(1) + "A");
+  ASSERT_EQ(f.substr(0, 14),
+            std::string("WUZREC\x1A\n\x01\x00", 10) + U32(uint32_t(fields.size())));
   EXPECT_EQ(f.substr(14, fields.size()), fields);
   EXPECT_EQ(U32At(f, 14 + fields.size()), Crc32(f.substr(8, 6 + fields.size())));
 
@@ -245,13 +246,26 @@ TEST(ReplayFile, DamagedFilesAreNamed) {
 
   using TDamage = std::function<std::string(std::string)>;
   const auto flip = [](size_t at, uint8_t bits) {
-    return [=](std::string f) { f[at] = char(f[at] ^ bits); return f; };
+    return [=](std::string f) {
+      f[at] = char(f[at] ^ bits);
+      return f;
+    };
   };
   const auto cut = [](size_t n) { return [=](std::string f) { return f.substr(0, n); }; };
-  const auto frameU32 = [](size_t chunk, size_t field, uint32_t v, bool reseal) {
+  // A u32 of the file set to v; with a chunk given, that chunk's CRC made right again.
+  constexpr size_t kNoChunk = ~size_t(0);
+  const auto put32 = [](size_t at, uint32_t v, size_t chunk) {
     return [=](std::string f) {
-      PutU32At(f, chunk + field, v);
-      if (reseal) Reseal(f, chunk);
+      PutU32At(f, at, v);
+      if (chunk != kNoChunk) Reseal(f, chunk);
+      return f;
+    };
+  };
+  // Bits of a chunk's byte flipped, its CRC made right again.
+  const auto flipSealed = [](size_t chunk, size_t at, uint8_t bits) {
+    return [=](std::string f) {
+      f[at] = char(f[at] ^ bits);
+      Reseal(f, chunk);
       return f;
     };
   };
@@ -291,42 +305,40 @@ TEST(ReplayFile, DamagedFilesAreNamed) {
       {"header CRC flipped", flip(14 + l.HeaderLength, 0x80), TReplayFault::Damaged,
        "is damaged: a checksum does not match"},
       {"header field flipped", flip(20, 0x01), TReplayFault::Damaged, "checksum"},
-      {"huge header length", [](std::string f) { PutU32At(f, 10, 0xFFFFFFFFu); return f; },
-       TReplayFault::BadSize, "holds a size that makes no sense: a header of 4294967295 bytes"},
+      {"huge header length", put32(10, 0xFFFFFFFFu, kNoChunk), TReplayFault::BadSize,
+       "holds a size that makes no sense: a header of 4294967295 bytes"},
       {"payload byte flipped", flip(first + 13 + firstC / 2, 0x10), TReplayFault::Damaged,
        "a checksum does not match"},
       {"chunk frame flipped", flip(second + 5, 0x01), TReplayFault::Damaged, "checksum"},
-      {"chunk CRC recomputed over a flipped zlib header",
-       [&](std::string f) { f[first + 13] ^= 0x01; Reseal(f, first); return f; },
+      {"chunk CRC recomputed over a flipped zlib header", flipSealed(first, first + 13, 0x01),
        TReplayFault::Damaged, "the compressed data is broken"},
       {"chunk CRC recomputed over a flipped payload",
-       [&](std::string f) { f[first + 13 + firstC / 2] ^= 0x10; Reseal(f, first); return f; },
-       TReplayFault::Damaged, "is damaged: "},
-      {"R one too large", frameU32(first, 5, U32At(good, first + 5) + 1, true),
+       flipSealed(first, first + 13 + firstC / 2, 0x10), TReplayFault::Damaged, "is damaged: "},
+      {"R one too large", put32(first + 5, U32At(good, first + 5) + 1, first),
        TReplayFault::Damaged, "does not have the size it declares"},
-      {"R one too small", frameU32(second, 5, U32At(good, second + 5) - 1, true),
+      {"R one too small", put32(second + 5, U32At(good, second + 5) - 1, second),
        TReplayFault::Damaged, "does not have the size it declares"},
-      {"C above 1 MiB", frameU32(first, 1, (1u << 20) + 1, false), TReplayFault::BadSize,
+      {"C above 1 MiB", put32(first + 1, (1u << 20) + 1, kNoChunk), TReplayFault::BadSize,
        "a chunk of 1048577 compressed bytes"},
-      {"C beyond the file's end", frameU32(second, 1, 1000, false), TReplayFault::Truncated,
+      {"C beyond the file's end", put32(second + 1, 1000, kNoChunk), TReplayFault::Truncated,
        "is cut short"},
-      {"R above 16 MiB", frameU32(second, 5, (16u << 20) + 1, false), TReplayFault::BadSize,
+      {"R above 16 MiB", put32(second + 5, (16u << 20) + 1, kNoChunk), TReplayFault::BadSize,
        "a chunk of 16777217 bytes"},
-      {"bad chunk kind", [&](std::string f) { f[second] = 3; Reseal(f, second); return f; },
-       TReplayFault::Damaged, "unknown kind 3"},
-      {"end chunk that holds data", frameU32(end, 5, 4, true), TReplayFault::Damaged,
+      {"bad chunk kind", flipSealed(second, second, 0x02), TReplayFault::Damaged, "unknown kind 3"},
+      {"end chunk that holds data", put32(end + 5, 4, end), TReplayFault::Damaged,
        "the end chunk holds data"},
-      {"a byte after the end chunk", [](std::string f) { return f + "x"; },
-       TReplayFault::Damaged, "something follows the end of the recording"},
+      {"a byte after the end chunk", [](std::string f) { return f + "x"; }, TReplayFault::Damaged,
+       "something follows the end of the recording"},
       {"a second end chunk", [](std::string f) { return f + Chunk(2, "", 0); },
        TReplayFault::Damaged, "follows the end"},
-      {"a data chunk after the end chunk", [&](std::string f) { return f + f.substr(second, end - second); },
-       TReplayFault::Damaged, "follows the end"},
+      {"a data chunk after the end chunk",
+       [&](std::string f) { return f + f.substr(second, end - second); }, TReplayFault::Damaged,
+       "follows the end"},
       {"zlib stream that ends",
        [&](std::string f) { return f.substr(0, first) + Chunk(1, finished, 5); },
        TReplayFault::Damaged, "the compressed data ends before the recording does"},
-      {"start clock of 4 bytes", headerFields(Field(3, "\1\2\3\4") + fields),
-       TReplayFault::Damaged, "the start clock is not 8 bytes long"},
+      {"start clock of 4 bytes", headerFields(Field(3, "\1\2\3\4") + fields), TReplayFault::Damaged,
+       "the start clock is not 8 bytes long"},
       {"field longer than the header", headerFields(fields + "\x01" + U32(10) + "1.4"),
        TReplayFault::Damaged, "a header field does not fit its length"},
       {"field frame cut", headerFields(fields + "\x01\x02"), TReplayFault::Damaged,
@@ -399,8 +411,10 @@ TEST(ReplayFile, MessagesAreGermanUnderAGermanLocale) {
     }
   }
 
-  if (language) setenv("LANGUAGE", oldLanguage.c_str(), 1);
-  else unsetenv("LANGUAGE");
+  if (language)
+    setenv("LANGUAGE", oldLanguage.c_str(), 1);
+  else
+    unsetenv("LANGUAGE");
   std::setlocale(LC_MESSAGES, before.c_str());
 }
 #endif

@@ -7,7 +7,8 @@
 #   bash tools/layers/check-layers.sh [ROOT]     # ROOT: the repository top by default
 #
 # The program's folders are the top-level folders of ROOT, except tests, tools, bench,
-# fuzz, assets, packaging, cmake, po, build* and hidden ones; files directly in ROOT don't count.
+# fuzz, assets, packaging, cmake, po, docs, build* and hidden ones; files directly in ROOT
+# don't count.
 # An include of "X/..." from a file in folder F (X another program folder) is an edge
 # F -> X. Includes of files that don't exist are left out: they are the compiler's
 # business, not a layering question.
@@ -40,7 +41,7 @@ folders=()
 for d in */; do
   d=${d%/}
   case $d in
-    tests | tools | bench | fuzz | assets | packaging | cmake | po | build*) continue ;;
+    tests | tools | bench | fuzz | assets | packaging | cmake | po | docs | build*) continue ;;
   esac
   folders+=("$d")
 done

@@ -273,12 +273,12 @@ links "$t" "platform/util>platform/extra" "platform/util>platform/core" "platfor
 expect "other rooms" 0 "$t" "4 folders, 9 platform rooms, 12 include edges" \
   "rooms: {platform/core, platform/extra} < {$all_rooms, platform/util} < platform"
 
-# Only the program's folders count: tests, tools, bench, fuzz, assets, packaging, build*
+# Only the program's folders count: tests, tools, bench, fuzz, assets, packaging, docs, build*
 # and hidden folders, and files directly in ROOT, may include anything. Without an
 # argument the checker looks at the tree two levels above itself.
 t=$tmp/ignored
 links "$t" "game>state"
-for d in tests tools bench fuzz assets packaging build build-asan .ci; do
+for d in tests tools bench fuzz assets packaging docs build build-asan .ci; do
   put "$t/$d/x.cpp" '#include <SDL.h>' '#include "game/game.cpp"' '#include "state/state.h"'
   put "$t/state/uses_$d.cpp" "#include \"$d/x.cpp\""
 done
