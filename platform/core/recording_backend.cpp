@@ -2,7 +2,6 @@
 #include "platform/core/recording_backend.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/core/messages.h"
 
@@ -24,8 +23,6 @@ TRecordingBackend::~TRecordingBackend() { SetReplaySession(nullptr); }
 
 void TRecordingBackend::Add(const TReplayEntry& e) {
   if (FRecording) FStream.Add(e);
-  if (FRecording && std::getenv("MRWUZZEL_REPLAY_TRACE"))
-    std::fprintf(stderr, "T %d %llu %d\n", int(e.Call), (unsigned long long)e.Value, int(e.Flag));
 }
 
 void TRecordingBackend::Append(TLiveFile& f, std::string_view bytes) {

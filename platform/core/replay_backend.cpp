@@ -78,12 +78,11 @@ bool TReplayBackend::Expect(TReplayCall c, TReplayEntry& e, uint64_t value) {
     return false;
   }
   e = FIn.Next();  // the whole stream was read once before: no entry is malformed
-  if (std::getenv("MRWUZZEL_REPLAY_TRACE"))
-    std::fprintf(stderr, "T %d %llu %d\n", int(e.Call), (unsigned long long)e.Value, int(e.Flag));
   const bool same = e.Call == c && (c != TReplayCall::Key || e.Value == (value & 0xFF)) &&
                     (c != TReplayCall::SetFullscreen || e.Arg == (value != 0)) &&
                     (c != TReplayCall::Mark || e.Value == value);
   if (!same) {
+    // For whoever looks into a replay that goes another way.
     if (std::getenv("MRWUZZEL_REPLAY_DEBUG"))
       std::fprintf(stderr, "replay: asked %d (%llu), recorded %d (%llu) at offset %zu\n", int(c),
                    (unsigned long long)value, int(e.Call), (unsigned long long)e.Value, FIn.Offset());

@@ -13,7 +13,7 @@
 //   T dump FILE.json                   the game state
 //   T restore                          bring a minimised window back from the task bar
 //   T focus on|off                     our window holds the keyboard focus or not
-//   T quit
+//   T quit                             (with --record: the window's close button)
 // The clock runs as fast as the machine allows. Times are plain digits below 2^63 and
 // must not decrease.
 //
@@ -97,7 +97,9 @@ struct TScript {
   std::vector<TCommand> Commands;
 };
 
-TScript Parse(std::istream& file) {
+// recording: "quit" closes the window as its close button does, as the recorded run must
+// end the way the real program ends.
+TScript Parse(std::istream& file, bool recording) {
   TScript script;
   std::string text;
   int line = 0;
@@ -186,7 +188,10 @@ TScript Parse(std::istream& file) {
       bool f = on == "on";
       c.Run = [f](THeadlessBackend& b) { b.SetFocus(f); };
     } else if (cmd == "quit") {
-      c.Run = [](THeadlessBackend&) { Form1->Close(); };
+      if (recording)
+        c.Run = [](THeadlessBackend& b) { b.RequestClose(); };
+      else
+        c.Run = [](THeadlessBackend&) { Form1->Close(); };
     } else {
       throw TScriptError{line, "unknown command '" + cmd + "'"};
     }
@@ -223,14 +228,14 @@ void Schedule(const TScript& script, THeadlessBackend* backend, uint64_t start, 
   }
 }
 
-bool ReadScript(const char* path, TScript& script) {
+bool ReadScript(const char* path, TScript& script, bool recording = false) {
   std::ifstream file(path);
   if (!file) {
     std::fprintf(stderr, "mrwuzzel-sim: cannot read %s\n", path);
     return false;
   }
   try {
-    script = Parse(file);
+    script = Parse(file, recording);
   } catch (const TScriptError& e) {
     std::fprintf(stderr, "%s:%d: %s\n", path, e.Line, e.What.c_str());
     return false;
@@ -294,7 +299,7 @@ int main(int argc, char** argv) {
   }
   const char* scriptPath = record ? argv[3] : argv[1];
   TScript script;
-  if (!ReadScript(scriptPath, script)) return 2;
+  if (!ReadScript(scriptPath, script, record)) return 2;
 
   auto owned = std::make_unique<THeadlessBackend>(3'600'000, script.Seed);
   THeadlessBackend* backend = owned.get();
@@ -319,7 +324,7 @@ int main(int argc, char** argv) {
   if (recorder) {
     // Recorded as the real program runs: the event loop until the window closes, which a
     // replay's loop does too.
-    backend->At(end, [] { Form1->Close(); });
+    backend->At(end, [backend] { backend->RequestClose(); });
     Application.Run();
     EndRecording(*recorder);
   } else {

@@ -1,0 +1,194 @@
+// Recordings replayed by the scenario runner: a whole game recorded as the program plays it
+// replays with every state dump equal and says "matches"; a recording changed on the way
+// says where it goes another way; a file that is no recording of this game is refused with
+// one line, exit code 2 and nothing written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/replay_file.h"
+#include "platform/core/replay_stream.h"
+#include "tests/sim/route_planner.h"
+#include "tests/sim/sim_run.h"
+
+namespace {
+constexpr uint64_t kGameOverSeed = 1;  // three captures on "extrem" with a high score
+constexpr uint64_t kTick = 24;
+
+std::string At(uint64_t t, const std::string& command) {
+  return std::to_string(t) + " " + command + "\n";
+}
+
+// The script with a dump named prefix-T.json at every tick from 0 to until, merged in
+// time order (a script's times must not decrease).
+std::string WithDumps(const std::string& script, uint64_t until, const std::string& prefix) {
+  std::vector<std::pair<uint64_t, std::string>> lines;
+  std::string head;
+  std::istringstream in(script);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') {
+      head += line + "\n";
+      continue;
+    }
+    lines.emplace_back(std::stoull(line), line + "\n");
+  }
+  for (uint64_t t = 0; t <= until; t += kTick)
+    lines.emplace_back(t, At(t, "dump " + prefix + "-" + std::to_string(t) + ".json"));
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& l : lines) head += l.second;
+  return head;
+}
+
+std::string DumpsOnly(uint64_t until, const std::string& prefix) {
+  return WithDumps("", until, prefix);
+}
+
+TSimRun Replay(const std::string& recording, const std::string& script = "",
+               std::vector<std::pair<std::string, std::string>> env = {}) {
+  TSimSpawn how;
+  how.Args = {"--replay", "rec.wuzrec"};
+  if (!script.empty()) how.Args.push_back("script.txt");
+  how.Env = std::move(env);
+  return RunSimAs(how, script, {{"rec.wuzrec", recording}});
+}
+
+// Every entry of a recording's stream, and the stream made again from entries.
+std::vector<TReplayEntry> Entries(const std::string& stream) {
+  std::vector<TReplayEntry> out;
+  TReplayStreamReader in(stream);
+  while (!in.AtEnd()) out.push_back(in.Next());
+  return out;
+}
+
+std::string Recording(const TReplayHeader& header, const std::vector<TReplayEntry>& entries) {
+  TReplayStreamWriter w;
+  for (const TReplayEntry& e : entries) w.Add(e);
+  TReplayWriter file(header);
+  file.AddChunk(w.Take());
+  file.Finish();
+  return file.Bytes();
+}
+
+double SecondsIn(const std::string& line, const std::string& before) {
+  const size_t at = line.find(before);
+  if (at == std::string::npos) return -1;
+  return std::atof(line.c_str() + at + before.size());
+}
+
+// One recorded game for all the tests here: the route to a game over on "extrem" (three
+// captures, each a round end with its banner and the next reveal), a name typed into the
+// table and Enter, with a state dump at every tick of the way.
+class ReplayOfAGame : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TRoute route = PlanGame(kGameOverSeed, 4, TGoal::GameOver);
+    ASSERT_TRUE(route.Reached);
+    Score = route.Score;
+    const uint64_t t = route.ReachedAt + 200;
+    End = t + 600;
+    const std::string script = route.Script + At(t, "type Anna") + At(t + 200, "key down Return") +
+                               At(t + 300, "key up Return") + At(End, "screenshot last.png");
+    TSimSpawn how;
+    how.Args = {"--record", "rec.wuzrec", "script.txt"};
+    Original = new TSimRun(RunSimAs(how, WithDumps(script, End, "d")));
+  }
+  static void TearDownTestSuite() {
+    delete Original;
+    Original = nullptr;
+  }
+  static inline TSimRun* Original = nullptr;
+  static inline uint16_t Score = 0;
+  static inline uint64_t End = 0;
+  const std::string& Rec() { return Original->Files.at("rec.wuzrec"); }
+};
+
+TEST_F(ReplayOfAGame, ReplaysWithEveryDumpEqualAndSaysItMatches) {
+  ASSERT_EQ(Original->ExitCode, 0) << Original->Stderr;
+  ASSERT_TRUE(Original->Files.count("rec.wuzrec"));
+  TSimRun replay = Replay(Rec(), DumpsOnly(End, "r") + At(End, "screenshot last.png"));
+  ASSERT_EQ(replay.ExitCode, 0) << replay.Stderr;
+  EXPECT_EQ(replay.Stdout, "extrem, level 1, score " + std::to_string(Score) + ", lives 0, " +
+                               replay.Stdout.substr(replay.Stdout.find("lives 0, ") + 9));
+  EXPECT_NE(replay.Stdout.find(" s, matches\n"), std::string::npos) << replay.Stdout;
+  size_t compared = 0;
+  for (uint64_t t = 0; t <= End; t += kTick) {
+    const std::string name = std::to_string(t) + ".json";
+    ASSERT_TRUE(replay.Files.count("r-" + name)) << "no dump at " << t;
+    ASSERT_EQ(replay.Files["r-" + name], Original->Files["d-" + name]) << "at " << t << " ms";
+    ++compared;
+  }
+  EXPECT_GT(compared, 2000u);
+  EXPECT_EQ(replay.Files["last.png"], Original->Files["last.png"]);
+  // The name entry saved into the replay's own folder, not beside the recording.
+  EXPECT_FALSE(replay.Files.count("HIGHSCORE.DAT"));
+}
+
+TEST_F(ReplayOfAGame, AChangedRecordingSaysWhereItGoesAnotherWay) {
+  TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
+  std::vector<TReplayEntry> entries = Entries(c.Stream);
+  // From the middle on every clock reading is two seconds later: the countdown jumps, and
+  // the next digest of the game state differs from the recorded one.
+  const size_t from = entries.size() / 2;
+  uint64_t changedAt = 0;
+  for (size_t i = from; i < entries.size(); ++i)
+    if (entries[i].Call == TReplayCall::Now || entries[i].Call == TReplayCall::Wait) {
+      if (changedAt == 0) changedAt = entries[i].Value;
+      entries[i].Value += 2000;
+    }
+  TSimRun replay = Replay(Recording(c.Header, entries));
+  EXPECT_EQ(replay.ExitCode, 1) << replay.Stdout << replay.Stderr;
+  const double at = SecondsIn(replay.Stdout, "differs at ");
+  const double changed = double(changedAt - c.Header.StartClock) / 1000;
+  // Within the second the next digest is taken (the clock read two seconds late).
+  EXPECT_GE(at, changed) << replay.Stdout;
+  EXPECT_LE(at, changed + 3.1) << replay.Stdout;
+
+  // The same recording unchanged, rebuilt from its entries, still matches.
+  TSimRun same = Replay(Recording(c.Header, Entries(c.Stream)));
+  EXPECT_EQ(same.ExitCode, 0) << same.Stdout << same.Stderr;
+}
+
+TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
+  const std::string good = Rec();
+  TReplayContents c = DecodeReplay(good, "rec.wuzrec");
+  std::vector<TReplayEntry> wrongDigests = Entries(c.Stream);
+  for (TReplayEntry& e : wrongDigests)
+    if (e.Call == TReplayCall::Checksum) e.Value ^= 1;
+  std::string newer = good;
+  newer[8] = 2;
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x20;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"not a recording", "seed 1\n100 quit\n", "is not a game recording"},
+      {"empty", "", "is not a game recording"},
+      {"truncated", good.substr(0, good.size() - 7), "is cut short"},
+      {"a newer format", newer, "format 2"},
+      {"damaged", flipped, "is damaged"},
+      {"another program's game", Recording(c.Header, wrongDigests), "does not replay"},
+  };
+  for (const Case& k : cases) {
+    TSimRun run = Replay(k.bytes);
+    EXPECT_EQ(run.ExitCode, 2) << k.what << ": " << run.Stdout << run.Stderr;
+    EXPECT_EQ(run.Stdout, "") << k.what;
+    EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << k.what << run.Stderr;
+    EXPECT_NE(run.Stderr.find("rec.wuzrec"), std::string::npos) << k.what << run.Stderr;
+    EXPECT_NE(run.Stderr.find(k.says), std::string::npos) << k.what << run.Stderr;
+    // Nothing written: the folder holds the recording, as it was, and nothing else.
+    EXPECT_EQ(run.Files.size(), 1u) << k.what;
+    EXPECT_EQ(run.Files["rec.wuzrec"], k.bytes) << k.what;
+  }
+  TSimRun german = Replay("kein Film", "", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de"}});
+  EXPECT_EQ(german.ExitCode, 2);
+  EXPECT_NE(german.Stderr.find("ist keine Spielaufzeichnung"), std::string::npos)
+      << german.Stderr;
+}
+}  // namespace
