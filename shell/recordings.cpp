@@ -139,6 +139,12 @@ TReplaySetup::TReplaySetup(const std::string& path) : FPath(path) {
                                  {FullPath(path), Tr("a start file has no plain name")}));
 }
 
+std::string TReplaySetup::VersionNote() const {
+  if (FContents.Header.ProgramVersion == MRWUZZEL_VERSION) return "";
+  return TrFormat("{1} was recorded by version {2}; this is version {3}, which may play it otherwise",
+                  {FullPath(FPath), FContents.Header.ProgramVersion, MRWUZZEL_VERSION});
+}
+
 TReplaySetup::~TReplaySetup() {
   if (!FFolder.empty()) RemoveTempFolder(FFolder);
 }

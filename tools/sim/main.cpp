@@ -254,6 +254,8 @@ int Replay(const char* file, const char* scriptPath) {
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
     return 2;
   }
+  if (const std::string note = setup->VersionNote(); !note.empty())
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
   const uint64_t start = setup->Header().StartClock;
   auto owned = std::make_unique<THeadlessBackend>(start, 1);
   THeadlessBackend* output = owned.get();
