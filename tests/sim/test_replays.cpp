@@ -186,10 +186,12 @@ TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
     EXPECT_EQ(run.Files.size(), 1u) << k.what;
     EXPECT_EQ(run.Files["rec.wuzrec"], k.bytes) << k.what;
   }
+#ifndef _WIN32  // the Windows build speaks English only
   TSimRun german = Replay("kein Film", "", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de"}});
   EXPECT_EQ(german.ExitCode, 2);
   EXPECT_NE(german.Stderr.find("ist keine Spielaufzeichnung"), std::string::npos)
       << german.Stderr;
+#endif
 }
 // A program killed in the second minute of a game leaves a recording that replays up to
 // within a second of the kill: it is flushed every second of play.
