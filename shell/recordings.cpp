@@ -65,7 +65,10 @@ TReplayHeader StartConditions() {
   h.ProgramVersion = MRWUZZEL_VERSION;
   h.System = MRWUZZEL_SYSTEM;
   h.Settings.emplace_back(kTickSkipping, TickSkippingWanted() ? "on" : "off");
+  // What a game starts with; the replayed program sets them the same way itself, they are
+  // here for whoever reads the file.
   h.Settings.emplace_back("difficulty", std::to_string(kStartDifficulty));
+  h.Settings.emplace_back("sound", "on");
   TReplayStartFile table;
   table.Name = kHighScoreFile;
   try {
