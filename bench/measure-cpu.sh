@@ -7,6 +7,10 @@
 # Several builds (say, before and after a change) are measured in turn within each
 # round, so a load that comes and goes falls on all of them alike, and printed side by
 # side. The audio driver is SDL's default one (AUDIO=dummy sets the dummy driver).
+# RECORD=1 measures every build also with --record FILE, right after its plain run in
+# each round, and adds rows with what recording costs (the recorded run's figure minus
+# the plain run's of the same round, the median over the rounds). XVFB_DISPLAY=N takes
+# display :N instead of the first free one from :150 on.
 # Needs Xvfb, openbox (left out if missing), xdotool, x11-utils (xdpyinfo) and
 # imagemagick (import).
 #
@@ -19,6 +23,12 @@ set -euo pipefail
 [[ $# -gt 0 ]] || set -- build
 BUILDS=()
 for b in "$@"; do BUILDS+=("$(cd "$b" && pwd)"); done
+# What is measured: each build, and with RECORD=1 each build recording (RECORDS[i] = 1).
+COLUMNS_=() RECORDS=()
+for b in "${BUILDS[@]}"; do
+  COLUMNS_+=("$b") RECORDS+=(0)
+  if [[ "${RECORD:-0}" == 1 ]]; then COLUMNS_+=("$b") RECORDS+=(1); fi
+done
 ROUNDS=${ROUNDS:-3}
 SECONDS_EACH=${SECONDS_EACH:-10}
 work=$(mktemp -d)
@@ -42,7 +52,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 150 190); do [[ -e /tmp/.X11-unix/X$n ]] || break; done
+if [[ -n "${XVFB_DISPLAY:-}" ]]; then
+  n=$XVFB_DISPLAY
+else
+  for n in $(seq 150 190); do [[ -e /tmp/.X11-unix/X$n ]] || break; done
+fi
 Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=":$n" MRWUZZEL_NO_MESSAGE_BOX=1
@@ -98,10 +112,11 @@ click() {
 park() { xdotool mousemove 100 100; sleep 0.3; }
 
 run_once() {
-  local bin=$1
+  local bin=$1 record=$2 args=()
   cd "$work"
-  rm -f HIGHSCORE.DAT
-  MRWUZZEL_TRACE_STARTUP=1 "$bin" 2>"$work/log" &
+  rm -f HIGHSCORE.DAT rec.wuzrec
+  [[ "$record" == 1 ]] && args=(--record "$work/rec.wuzrec")
+  MRWUZZEL_TRACE_STARTUP=1 "$bin" "${args[@]}" 2>"$work/log" &
   game=$!
   for _ in $(seq 200); do grep -q "startup" "$work/log" 2>/dev/null && break; sleep 0.05; done
   sed -n 's/.*startup \([0-9.]*\) ms from process start.*/startup \1/p' "$work/log" >>"$work/figures.$build_index"
@@ -129,13 +144,18 @@ run_once() {
   if grep -q "SYSV" "/proc/$game/maps"; then echo "shm 1"; else echo "shm 0"; fi >>"$work/figures.$build_index"
   grep -v "startup" "$work/log" | sort -u | sed "s|^|  [$(basename "$(dirname "$bin")")] |" >&2 || true
   stop_game
+  # The recording as the program left it when stopped (TERM: it completes the file).
+  if [[ "$record" == 1 ]]; then
+    echo "recording $(stat -c %s "$work/rec.wuzrec" 2>/dev/null || echo 0)" >>"$work/figures.$build_index"
+  fi
 }
 
+label() { echo "$(basename "$(dirname "$1")")/$(basename "$1")${2:+$([[ $2 == 1 ]] && echo " --record")}"; }
 for r in $(seq "$ROUNDS"); do
-  for i in "${!BUILDS[@]}"; do
+  for i in "${!COLUMNS_[@]}"; do
     build_index=$i
-    echo "round $r: ${BUILDS[$i]} (load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
-    run_once "${BUILDS[$i]}/mrwuzzel"
+    echo "round $r: $(label "${COLUMNS_[$i]}" "${RECORDS[$i]}") (load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
+    run_once "${COLUMNS_[$i]}/mrwuzzel" "${RECORDS[$i]}"
   done
 done
 
@@ -146,11 +166,29 @@ range() { awk -v k="$2" -v c="$3" '$1 == k { print $c }' "$work/figures.$1" | so
 echo
 echo "Medians of $ROUNDS runs (each run's figures after the slash-separated list), Xvfb${wm:+ + openbox}, audio driver ${SDL_AUDIODRIVER:-default}, load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 printf "%-34s" "measurement"
-for b in "${BUILDS[@]}"; do printf " | %-28s" "$(basename "$(dirname "$b")")/$(basename "$b")"; done
+for i in "${!COLUMNS_[@]}"; do printf " | %-28s" "$(label "${COLUMNS_[$i]}" "${RECORDS[$i]}")"; done
 echo
 row() {
   printf "%-34s" "$1"
-  for i in "${!BUILDS[@]}"; do printf " | %-28s" "$(field "$i" "$2" "$3") ($(range "$i" "$2" "$3"))"; done
+  for i in "${!COLUMNS_[@]}"; do printf " | %-28s" "$(field "$i" "$2" "$3") ($(range "$i" "$2" "$3"))"; done
+  echo
+}
+# The recorded column's figure minus the plain one's, round by round: the median and
+# every round's difference (the plain column shows nothing).
+differences() {
+  paste <(awk -v k="$2" -v c="$3" '$1 == k { print $c }' "$work/figures.$(($1 - 1))") \
+        <(awk -v k="$2" -v c="$3" '$1 == k { print $c }' "$work/figures.$1") |
+    awk '{ printf "%.3f\n", $2 - $1 }'
+}
+diff_row() {
+  printf "%-34s" "$1"
+  for i in "${!COLUMNS_[@]}"; do
+    if [[ "${RECORDS[$i]}" == 1 ]]; then
+      printf " | %-28s" "$(differences "$i" "$2" "$3" | median) ($(differences "$i" "$2" "$3" | sort -g | paste -sd/ -))"
+    else
+      printf " | %-28s" ""
+    fi
+  done
   echo
 }
 row "start-up to first present, ms" startup 2
@@ -162,3 +200,10 @@ row "round end, % of a core" round_end 2
 row "round end, wake-ups/s" round_end 3
 row "peak resident memory, MB" rss 2
 row "window pixels in MIT-SHM (1 yes)" shm 2
+if [[ "${RECORD:-0}" == 1 ]]; then
+  row "recording at the end, bytes" recording 2
+  diff_row "recording adds: menu, points" menu 2
+  diff_row "recording adds: play, points" play 2
+  diff_row "recording adds: play, wake-ups/s" play 3
+  diff_row "recording adds: round end, points" round_end 2
+fi

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/core/messages.h"
+
 namespace {
 
 // One byte per entry kind, with the commonest answers folded into the tag.
@@ -136,7 +138,7 @@ std::string TReplayStreamWriter::Take() {
 }
 
 uint8_t TReplayStreamReader::Byte() {
-  if (FPos >= FIn.size()) throw EReplayStream("an entry is cut off");
+  if (FPos >= FIn.size()) throw EReplayStream(TrMark("an entry is cut off"));
   return uint8_t(FIn[FPos++]);
 }
 
@@ -148,7 +150,7 @@ uint64_t TReplayStreamReader::Varint() {
     v |= uint64_t(b & 0x7F) << shift;
     if (!(b & 0x80)) return v;
   }
-  throw EReplayStream("a number is too long");
+  throw EReplayStream(TrMark("a number is too long"));
 }
 
 int64_t TReplayStreamReader::Signed() {
@@ -159,7 +161,7 @@ int64_t TReplayStreamReader::Signed() {
 namespace {
 int Coordinate(int64_t v) {
   // Screen and window coordinates; anything past this is no place on any screen.
-  if (v < -1'000'000 || v > 1'000'000) throw EReplayStream("a coordinate is out of range");
+  if (v < -1'000'000 || v > 1'000'000) throw EReplayStream(TrMark("a coordinate is out of range"));
   return int(v);
 }
 }  // namespace
@@ -196,7 +198,7 @@ TReplayEntry TReplayStreamReader::Next() {
       e.Flag = true;
       const uint8_t kind = Byte();
       if (kind < TBackendEvent::MouseDown || kind > TBackendEvent::ToggleFullscreen)
-        throw EReplayStream("an event of an unknown kind");
+        throw EReplayStream(TrMark("an event of an unknown kind"));
       e.Event.Kind = TBackendEvent::TKind(kind);
       if (HasPoint(e.Event.Kind)) {
         e.Event.X = Coordinate(Signed());
@@ -204,13 +206,14 @@ TReplayEntry TReplayStreamReader::Next() {
       }
       if (e.Event.Kind == TBackendEvent::MouseDown || e.Event.Kind == TBackendEvent::MouseUp) {
         const uint8_t b = Byte();
-        if (b > mbMiddle) throw EReplayStream("a mouse button of an unknown kind");
+        if (b > mbMiddle) throw EReplayStream(TrMark("a mouse button of an unknown kind"));
         e.Event.Button = TMouseButton(b);
       }
       if (e.Event.Kind == TBackendEvent::TextInput) {
         const uint64_t n = Varint();
-        if (n == 0 || n > kReplayMaxText) throw EReplayStream("a typed text of a wrong length");
-        if (n > FIn.size() - FPos) throw EReplayStream("an entry is cut off");
+        if (n == 0 || n > kReplayMaxText)
+          throw EReplayStream(TrMark("a typed text of a wrong length"));
+        if (n > FIn.size() - FPos) throw EReplayStream(TrMark("an entry is cut off"));
         e.Event.Text.assign(FIn.substr(FPos, size_t(n)));
         FPos += size_t(n);
       }
@@ -223,7 +226,7 @@ TReplayEntry TReplayStreamReader::Next() {
     case tSetFullscreen: {
       e.Call = TReplayCall::SetFullscreen;
       const uint8_t b = Byte();
-      if (b > 3) throw EReplayStream("a fullscreen answer of an unknown kind");
+      if (b > 3) throw EReplayStream(TrMark("a fullscreen answer of an unknown kind"));
       e.Arg = (b & 1) != 0;
       e.Flag = (b & 2) != 0;
       break;
@@ -244,10 +247,10 @@ TReplayEntry TReplayStreamReader::Next() {
       e.Call = TReplayCall::Mark;
       e.Value = Byte();
       if (e.Value < uint8_t(TReplayMark::GameStart) || e.Value > uint8_t(TReplayMark::GameEnd))
-        throw EReplayStream("a game event of an unknown kind");
+        throw EReplayStream(TrMark("a game event of an unknown kind"));
       break;
     }
-    default: throw EReplayStream("an entry of an unknown kind");
+    default: throw EReplayStream(TrMark("an entry of an unknown kind"));
   }
   return e;
 }

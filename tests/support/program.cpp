@@ -31,10 +31,11 @@ TProgram::TProgram(TBootOptions options) {
   FBackend = backend.get();
   FScale = options.Scale;
   backend->Monitor = options.Monitor;
+  std::unique_ptr<TBackend> top = std::move(backend);
   if (FScale > 1 || !options.Monitor.Empty())
-    Application.Initialize(std::make_unique<TScaledBackend>(std::move(backend), FScale, false));
-  else
-    Application.Initialize(std::move(backend));
+    top = std::make_unique<TScaledBackend>(std::move(top), FScale, false);
+  if (options.WrapBackend) top = options.WrapBackend(std::move(top));
+  Application.Initialize(std::move(top));
   Application.CreateForm(Form1);
   Application.ProcessMessages();  // the first paint
 }

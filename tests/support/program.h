@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct TBootOptions {
   // Not empty: the screen the window opens on (the program then runs through the
   // scaling layer also at scale 1, as the real backends do, placing it there).
   TRect Monitor;
+  // Set: the program runs over what this makes of its backend (e.g. a recorder around
+  // it), made after BeforeStart in the test folder.
+  std::function<std::unique_ptr<TBackend>(std::unique_ptr<TBackend>)> WrapBackend;
 };
 
 class TProgram {
