@@ -46,7 +46,8 @@ entry_open() {
 marker_shown() {
   local rows=("1       " "11      " "121     " "1221    " "12221   " "122221  " "1222221 "
     "12222221" "1222111 " "12121   " "11 121  " "    11  ") x y c want got
-  got=$("$IM_CONVERT" "$SHOT[8x12+$MARK_X+$MARK_Y]" -depth 8 txt:- | sed -n 's/^\([0-9]*\),\([0-9]*\):.*#\([0-9A-Fa-f]\{6\}\).*/\1 \2 \3/p')
+  got=$("$IM_CONVERT" "${SHOT}[8x12+$MARK_X+$MARK_Y]" -depth 8 txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\):.*#\([0-9A-Fa-f]\{6\}\).*/\1 \2 \3/p')
   while read -r x y c; do
     want=${rows[y]:x:1}
     [[ $want == 1 && ${c,,} != 000000 ]] && return 1
