@@ -19,6 +19,8 @@ int PlayReplay(const TCommandLine& cl) {
     std::fputs(ProblemLine(e.what()).c_str(), stderr);
     return 2;
   }
+  if (const std::string note = setup->VersionNote(); !note.empty())
+    std::fputs(ProblemLine(note).c_str(), stderr);
   std::unique_ptr<TReplayBackend> replay;
   try {
     TReplayPace pace;

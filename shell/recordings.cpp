@@ -65,7 +65,10 @@ TReplayHeader StartConditions() {
   h.ProgramVersion = MRWUZZEL_VERSION;
   h.System = MRWUZZEL_SYSTEM;
   h.Settings.emplace_back(kTickSkipping, TickSkippingWanted() ? "on" : "off");
+  // What a game starts with; the replayed program sets them the same way itself, they are
+  // here for whoever reads the file.
   h.Settings.emplace_back("difficulty", std::to_string(kStartDifficulty));
+  h.Settings.emplace_back("sound", "on");
   TReplayStartFile table;
   table.Name = kHighScoreFile;
   try {
@@ -137,6 +140,12 @@ TReplaySetup::TReplaySetup(const std::string& path) : FPath(path) {
       throw EReplayFile(TReplayFault::Damaged,
                         TrFormat("{1} is damaged: {2}",
                                  {FullPath(path), Tr("a start file has no plain name")}));
+}
+
+std::string TReplaySetup::VersionNote() const {
+  if (FContents.Header.ProgramVersion == MRWUZZEL_VERSION) return "";
+  return TrFormat("{1} was recorded by version {2}; this is version {3}, which may play it otherwise",
+                  {FullPath(FPath), FContents.Header.ProgramVersion, MRWUZZEL_VERSION});
 }
 
 TReplaySetup::~TReplaySetup() {

@@ -36,6 +36,9 @@ class TReplaySetup {
   TReplaySetup& operator=(const TReplaySetup&) = delete;
 
   const TReplayHeader& Header() const { return FContents.Header; }
+  // A line for stderr when another version of the program made the recording (it may
+  // then go another way); "" when this one did.
+  std::string VersionNote() const;
   const TReplayOverview& Overview() const { return FOverview; }
   bool Complete() const { return FContents.Complete; }
   // The replay backend over output (the stream handed over: call once).

@@ -41,7 +41,17 @@ void TRecordingBackend::Append(TLiveFile& f, std::string_view bytes) {
 void TRecordingBackend::Flush() {
   if (!FRecording || FStream.Pending() == 0) return;
   const std::string raw = FStream.Take();
-  const std::string_view chunk = FWriter.AddChunk(raw);
+  std::string_view chunk;
+  try {
+    chunk = FWriter.AddChunk(raw);
+  } catch (const std::exception& e) {
+    // A recording too long for its format (days of play): it ends, the game goes on.
+    FProblems.push_back(TrFormat("the game is no longer recorded: {1}", {e.what()}));
+    std::fprintf(stderr, "mrwuzzel: %s\n", FProblems.back().c_str());
+    FRecording = false;
+    SetReplaySession(nullptr);
+    return;
+  }
   for (TLiveFile& f : FLive) Append(f, chunk);
   FLastFlush = FClock;
 }

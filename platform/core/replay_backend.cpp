@@ -325,7 +325,9 @@ void TReplayBackend::Pace() {
       FPaceWall += FOutput->Now() - now;
       continue;
     }
-    const uint64_t target = FPaceWall + uint64_t(double(FClock - FPaceClock) / FPace.Speed);
+    // A clock that went back (in a file made by hand) waits for nothing.
+    const uint64_t ahead = FClock > FPaceClock ? FClock - FPaceClock : 0;
+    const uint64_t target = FPaceWall + uint64_t(double(ahead) / FPace.Speed);
     if (now >= target) return;
     FOutput->WaitEvent(std::min(target, now + kViewerPollMs));
   }

@@ -52,8 +52,11 @@ TSimRun RunSimAs(const TSimSpawn& how, const std::string& script,
     std::string name = e.path().filename().string();
     if (name == "stderr.txt")
       run.Stderr = s.str();
-    else if (name == "stdout.txt")
+    else if (name == "stdout.txt") {
+      // Lines end in '\n' alone, also where the runner writes text as Windows does.
       run.Stdout = s.str();
+      std::erase(run.Stdout, '\r');
+    }
     else if (name != "script.txt")
       run.Files[name] = s.str();
   }

@@ -186,9 +186,41 @@ TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
     EXPECT_EQ(run.Files.size(), 1u) << k.what;
     EXPECT_EQ(run.Files["rec.wuzrec"], k.bytes) << k.what;
   }
+#ifndef _WIN32  // the Windows build speaks English only
   TSimRun german = Replay("kein Film", "", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de"}});
   EXPECT_EQ(german.ExitCode, 2);
   EXPECT_NE(german.Stderr.find("ist keine Spielaufzeichnung"), std::string::npos)
       << german.Stderr;
+#endif
+}
+// A program killed in the second minute of a game leaves a recording that replays up to
+// within a second of the kill: it is flushed every second of play.
+TEST(Replay, AKilledRunReplaysToWithinASecondOfItsEnd) {
+  std::string script = At(100, "cursor 214 168") + At(150, "mouse down") + At(200, "mouse up");
+  const char* keys[] = {"Up", "Right", "Down", "Left"};
+  for (uint64_t t = 2000, k = 0; t < 80000; t += 2000, ++k) {
+    script += At(t, std::string("key down ") + keys[k % 4]);
+    script += At(t + 1500, std::string("key up ") + keys[k % 4]);
+  }
+  constexpr uint64_t kKill = 81'000;
+  script += At(kKill, "crash");
+  TSimSpawn how;
+  how.Args = {"--record", "rec.wuzrec", "script.txt"};
+  TSimRun killed = RunSimAs(how, script);
+  ASSERT_EQ(killed.ExitCode, 137) << killed.Stderr;
+  ASSERT_TRUE(killed.Files.count("rec.wuzrec"));
+  EXPECT_FALSE(DecodeReplay(killed.Files["rec.wuzrec"], "rec.wuzrec").Complete);
+
+  TSimRun replay = Replay(killed.Files["rec.wuzrec"]);
+  ASSERT_EQ(replay.ExitCode, 0) << replay.Stdout << replay.Stderr;
+  EXPECT_NE(replay.Stdout.find(", matches\n"), std::string::npos) << replay.Stdout;
+  EXPECT_NE(replay.Stderr.find("ends where the program stopped writing it"), std::string::npos);
+  // The game began with the click at 200 ms (its reveal follows).
+  const size_t lives = replay.Stdout.find(", lives ");
+  ASSERT_NE(lives, std::string::npos) << replay.Stdout;
+  const double played = SecondsIn(replay.Stdout.substr(lives + 8), ", ");
+  const double untilKill = double(kKill - 200) / 1000;
+  EXPECT_GE(played, untilKill - 1.1) << replay.Stdout;
+  EXPECT_LE(played, untilKill) << replay.Stdout;
 }
 }  // namespace

@@ -14,6 +14,7 @@
 //   T restore                          bring a minimised window back from the task bar
 //   T focus on|off                     our window holds the keyboard focus or not
 //   T quit                             (with --record: the window's close button)
+//   T crash                            the runner dies at once, as a killed program does
 // The clock runs as fast as the machine allows. Times are plain digits below 2^63 and
 // must not decrease.
 //
@@ -23,6 +24,7 @@
 // line sums it up: the last game's difficulty, level, score, lives and length, and
 // "matches" or "differs at T s" (exit 0 or 1; 2 for a file that is no good).
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -187,6 +189,9 @@ TScript Parse(std::istream& file, bool recording) {
       if (on != "on" && on != "off") throw TScriptError{line, "expected 'focus on' or 'focus off'"};
       bool f = on == "on";
       c.Run = [f](THeadlessBackend& b) { b.SetFocus(f); };
+    } else if (cmd == "crash") {
+      // Nothing is finished or flushed: what is on the disk stays as it is.
+      c.Run = [](THeadlessBackend&) { std::_Exit(137); };
     } else if (cmd == "quit") {
       if (recording)
         c.Run = [](THeadlessBackend& b) { b.RequestClose(); };
@@ -254,6 +259,8 @@ int Replay(const char* file, const char* scriptPath) {
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
     return 2;
   }
+  if (const std::string note = setup->VersionNote(); !note.empty())
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
   const uint64_t start = setup->Header().StartClock;
   auto owned = std::make_unique<THeadlessBackend>(start, 1);
   THeadlessBackend* output = owned.get();

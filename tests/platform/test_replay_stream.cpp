@@ -1,0 +1,148 @@
+// The recorded answers as bytes: every kind of entry reads back as written, differences
+// running across chunks and in both directions; a malformed entry is refused, never
+// read past the end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/replay_stream.h"
+
+namespace {
+TReplayEntry Entry(TReplayCall c, uint64_t value = 0, bool flag = false) {
+  TReplayEntry e;
+  e.Call = c;
+  e.Value = value;
+  e.Flag = flag;
+  return e;
+}
+
+TReplayEntry Cursor(int x, int y) {
+  TReplayEntry e = Entry(TReplayCall::Cursor);
+  e.Point = {x, y};
+  return e;
+}
+
+TReplayEntry Event(TBackendEvent::TKind kind, int x = 0, int y = 0, std::string text = "",
+                   TMouseButton b = mbLeft) {
+  TReplayEntry e = Entry(TReplayCall::Poll, 0, true);
+  e.Event.Kind = kind;
+  e.Event.X = x;
+  e.Event.Y = y;
+  e.Event.Text = std::move(text);
+  e.Event.Button = b;
+  return e;
+}
+
+void ExpectSame(const TReplayEntry& a, const TReplayEntry& b, size_t i) {
+  EXPECT_EQ(int(a.Call), int(b.Call)) << i;
+  EXPECT_EQ(a.Value, b.Value) << i;
+  EXPECT_EQ(a.Flag, b.Flag) << i;
+  EXPECT_EQ(a.Arg, b.Arg) << i;
+  if (a.Call == TReplayCall::Cursor) {
+    EXPECT_EQ(a.Point.X, b.Point.X) << i;
+    EXPECT_EQ(a.Point.Y, b.Point.Y) << i;
+  }
+  if (a.Call == TReplayCall::Poll && a.Flag) {
+    EXPECT_EQ(a.Event.Kind, b.Event.Kind) << i;
+    EXPECT_EQ(a.Event.X, b.Event.X) << i;
+    EXPECT_EQ(a.Event.Y, b.Event.Y) << i;
+    EXPECT_EQ(a.Event.Text, b.Event.Text) << i;
+    EXPECT_EQ(a.Event.Button, b.Event.Button) << i;
+  }
+}
+}  // namespace
+
+TEST(ReplayStream, EveryEntryReadsBackAsWrittenAcrossChunks) {
+  TReplayEntry setOn = Entry(TReplayCall::SetFullscreen, 0, true);
+  setOn.Arg = true;
+  TReplayEntry setOff = Entry(TReplayCall::SetFullscreen, 0, false);
+  const std::vector<TReplayEntry> entries = {
+      Entry(TReplayCall::Now, 3'600'000'123),
+      Entry(TReplayCall::Now, 3'600'000'123),  // the same clock again
+      Entry(TReplayCall::Seed, ~uint64_t(0)),
+      Entry(TReplayCall::Key, 0x25, true),
+      Entry(TReplayCall::Key, 0x7B, false),
+      Cursor(-1920, 5),  // a monitor left of the first one
+      Cursor(-1920, 5),
+      Cursor(100'000, -100'000),
+      Entry(TReplayCall::Poll),
+      Event(TBackendEvent::MouseDown, 214, 168, "", mbRight),
+      Event(TBackendEvent::MouseUp, -3, 700, "", mbMiddle),
+      Event(TBackendEvent::TextInput, 0, 0, "Anna \xc3\xa4"),
+      Event(TBackendEvent::TextInput, 0, 0, std::string(kReplayMaxText, 'x')),
+      Event(TBackendEvent::Moved, -50, 2000),
+      Event(TBackendEvent::CloseRequest),
+      Event(TBackendEvent::ToggleFullscreen),
+      Entry(TReplayCall::Focus, 0, true),
+      Entry(TReplayCall::Fullscreen, 0, false),
+      setOn,
+      setOff,
+      Entry(TReplayCall::Serial, 7),
+      Entry(TReplayCall::Serial, 7),
+      Entry(TReplayCall::Serial, 2),  // a serial never goes back, but the format allows it
+      Entry(TReplayCall::Skipping, 0, true),
+      Entry(TReplayCall::Wait, 3'600'050'000),
+      Entry(TReplayCall::Now, 3'600'049'999),  // a clock one behind reads back too
+      Entry(TReplayCall::Checksum, 0xDEADBEEF),
+      Entry(TReplayCall::Mark, uint8_t(TReplayMark::GameStart)),
+      Entry(TReplayCall::Mark, uint8_t(TReplayMark::GameEnd)),
+  };
+  // Written in two chunks: the differences run on from one to the next.
+  TReplayStreamWriter w;
+  std::string bytes;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    w.Add(entries[i]);
+    if (i == entries.size() / 2) bytes += w.Take();
+  }
+  bytes += w.Take();
+  EXPECT_EQ(w.Pending(), 0u);
+  TReplayStreamReader r(bytes);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_FALSE(r.AtEnd()) << i;
+    ExpectSame(entries[i], r.Next(), i);
+  }
+  EXPECT_TRUE(r.AtEnd());
+  // Small: a tick's answers are a byte or two each.
+  TReplayStreamWriter tick;
+  tick.Add(Entry(TReplayCall::Now, 1000));
+  const size_t first = tick.Take().size();
+  tick.Add(Entry(TReplayCall::Now, 1024));
+  tick.Add(Entry(TReplayCall::Key, 0x26, false));
+  tick.Add(Cursor(0, 0));
+  tick.Add(Entry(TReplayCall::Poll));
+  EXPECT_GT(first, 1u);
+  EXPECT_EQ(tick.Take().size(), 2u + 2u + 1u + 1u);
+}
+
+TEST(ReplayStream, MalformedEntriesAreRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an unknown tag", std::string("\x00", 1)},
+      {"a tag past the last", "\x16"},
+      {"a clock cut off", "\x02\x80"},
+      {"a number of eleven bytes", "\x03\xff\xff\xff\xff\xff\xff\xff\xff\xff\x7f"},
+      {"a key without its code", "\x05"},
+      {"an event of no kind", std::string("\x09\x00", 2)},
+      {"an event of a kind past the last", "\x09\x0b"},
+      {"a mouse button past the middle one", std::string("\x09\x01\x02\x02\x03", 5)},
+      {"a text longer than its entry", "\x09\x03\x05" "abc"},
+      {"an empty text", std::string("\x09\x03\x00", 3)},
+      {"a text longer than any typed", "\x09\x03\x81\x40"},
+      {"a coordinate beyond any screen", "\x07\xfe\xff\xff\x7f\x00"},
+      {"a fullscreen answer of no kind", "\x0e\x04"},
+      {"a checksum cut off", "\x14\x01\x02"},
+      {"a mark of no kind", "\x15\x03"},
+  };
+  for (const Case& c : cases) {
+    TReplayStreamReader r(c.bytes);
+    EXPECT_THROW(
+        {
+          while (!r.AtEnd()) r.Next();
+        },
+        EReplayStream)
+        << c.what;
+  }
+}
