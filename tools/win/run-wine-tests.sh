@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds mr. Wuzzel for Windows (build-win/, cmake/mingw-w64-x86_64.cmake) and runs
 # under Wine, in a fresh Wine prefix: the game's unit, scenario and soak tests and the
-# tests of the Windows implementations (each GoogleTest case counts), then the
-# end-to-end tests of the real mrwuzzel.exe in the X server of DISPLAY (each script
-# counts): the scripts of tests/e2e/ named below, run with E2E_WINE_EXE, which compare
-# with the Linux build's scenario runner, built in build/ if it is not there.
+# tests of the Windows implementations (each GoogleTest case counts), recordings of one
+# system's scenario runner replayed by the other's (tests/win/replay_across.sh, one
+# count), then the end-to-end tests of the real mrwuzzel.exe in the X server of DISPLAY
+# (each script counts): the scripts of tests/e2e/ named below, run with E2E_WINE_EXE,
+# which compare with the Linux build's scenario runner, built in build/ if it is not there.
 # WINE_TESTS_ONLY=e2e builds mrwuzzel.exe and runs the end-to-end tests alone. Closing
 # line: "wine-tests: P passed, F failed, S skipped"; the exit status is non-zero when
 # anything failed.
@@ -23,7 +24,8 @@ WINEPREFIX=$(mktemp -d /tmp/mrwuzzel-wine-XXXXXX)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" MRWUZZEL_NO_MESSAGE_BOX=1
 export MRWUZZEL_SOAK_STEPS=${MRWUZZEL_SOAK_STEPS:-40000}
 # The end-to-end scripts that run under Wine (tests/e2e/test_NAME.sh).
-E2E_UNDER_WINE=(new_game quit startup_close boss_key_at_rest fullscreen game_over minimise window_moved)
+E2E_UNDER_WINE=(new_game quit startup_close boss_key_at_rest fullscreen game_over minimise window_moved
+  replay_window)
 cleanup() {
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX" "$logs"
@@ -77,6 +79,16 @@ unit_tests() {
   done
 }
 
+# Recordings made by one system's scenario runner replayed by the other's.
+replays_across_systems() {
+  echo "== Linux <-> Windows: recordings replayed across the systems"
+  if bash tests/win/replay_across.sh build build-win; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+}
+
 # The Linux build's end-to-end scripts with mrwuzzel.exe under Wine as the program under
 # test. A script that does not apply to Windows ends with 77 and counts as skipped.
 end_to_end_tests() {
@@ -103,6 +115,7 @@ wineboot -i >/dev/null 2>&1
 echo "wineboot took $(($(date +%s) - start)) s"
 
 [[ $only == e2e ]] || unit_tests
+[[ $only == e2e ]] || replays_across_systems
 end_to_end_tests
 
 echo "wine-tests: $passed passed, $failed failed, $skipped skipped"
