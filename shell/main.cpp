@@ -1,6 +1,7 @@
 // The program: read the command line, choose the data folder, initialise the
 // application, create the window, run the event loop; or play a recording in it.
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "platform/core/data_folder.h"
@@ -31,6 +32,8 @@ int PlayReplay(const TCommandLine& cl) {
     // menu before it go by unseen.
     pace.ShowFrom = setup->Overview().LastGameStart;
     replay = setup->Backend(CreateWindowBackend(cl.Backend), pace);
+  } catch (const std::bad_alloc&) {
+    throw;  // said in the player's words by the last word below
   } catch (const std::exception& e) {
     std::fputs(ProblemLine(e.what()).c_str(), stderr);
     return 1;
@@ -39,6 +42,8 @@ int PlayReplay(const TCommandLine& cl) {
   Application.Initialize(std::move(replay));
   try {
     setup->Apply();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     Application.Shutdown();
     std::fputs(ProblemLine(e.what()).c_str(), stderr);
@@ -90,6 +95,8 @@ int main(int argc, char** argv) {
         recorder = r.get();
         backend = std::move(r);
       }
+    } catch (const std::bad_alloc&) {
+      throw;  // said in the player's words by the last word below
     } catch (const std::exception& e) {
       std::fputs(ProblemLine(e.what()).c_str(), stderr);
       return 1;
