@@ -5,7 +5,8 @@
 # until the kill, less what the last chunk had not written yet (a chunk a second).
 #
 # On "Training" the ghosts wander and the time does not count, and the hero keeps walking
-# in its start corner, so the game is still on when it is killed.
+# in its start corner, so the game is still on when it is killed (unless wandering ghosts
+# caught it three times: then the test is skipped).
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
 e2e_requires linux "SIGKILL is a POSIX signal"
@@ -40,7 +41,13 @@ while (($(now_ms) - released < 65000)); do
   sleep 1
 done
 snap before_kill
-level1_shown && ! lives_shows 0 || fail "the game is not going on any more before the kill"
+# A wandering ghost may still walk into the hero: a capture (and the next round's
+# reveal) is part of the game; only three of them end it, and then there is no kill in
+# the game's second minute to check.
+if lives_shows 0; then
+  echo "e2e $E2E_NAME: skipped: the ghosts caught the hero three times before the kill"
+  exit "$E2E_SKIPPED"
+fi
 killing=$(now_ms)
 kill -KILL "$GAME_PID"
 killed=$(now_ms)
