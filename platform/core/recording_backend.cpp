@@ -99,12 +99,25 @@ std::vector<std::string> TRecordingBackend::Finish() {
   return problems;
 }
 
-void TRecordingBackend::Mark(TReplayMark mark) {
+uint64_t TRecordingBackend::NoteValue(TReplayCall c, uint64_t value) {
   TReplayEntry e;
-  e.Call = TReplayCall::Mark;
-  e.Value = uint8_t(mark);
+  e.Call = c;
+  e.Value = value;
   Add(e);
+  return value;
 }
+
+bool TRecordingBackend::NoteFlag(TReplayCall c, bool flag, uint64_t value, bool arg) {
+  TReplayEntry e;
+  e.Call = c;
+  e.Flag = flag;
+  e.Value = value;
+  e.Arg = arg;
+  Add(e);
+  return flag;
+}
+
+void TRecordingBackend::Mark(TReplayMark mark) { NoteValue(TReplayCall::Mark, uint8_t(mark)); }
 
 void TRecordingBackend::Clocked(uint64_t now) {
   FClock = now;
@@ -122,30 +135,17 @@ void TRecordingBackend::Clocked(uint64_t now) {
 }
 
 uint64_t TRecordingBackend::Now() {
-  const uint64_t now = FInner->Now();
-  TReplayEntry e;
-  e.Call = TReplayCall::Now;
-  e.Value = now;
-  Add(e);
+  const uint64_t now = NoteValue(TReplayCall::Now, FInner->Now());
   Clocked(now);
   return now;
 }
 
 uint64_t TRecordingBackend::RandomSeed() {
-  TReplayEntry e;
-  e.Call = TReplayCall::Seed;
-  e.Value = FInner->RandomSeed();
-  Add(e);
-  return e.Value;
+  return NoteValue(TReplayCall::Seed, FInner->RandomSeed());
 }
 
 bool TRecordingBackend::KeyDown(int vk) {
-  TReplayEntry e;
-  e.Call = TReplayCall::Key;
-  e.Value = uint8_t(vk);
-  e.Flag = FInner->KeyDown(vk);
-  Add(e);
-  return e.Flag;
+  return NoteFlag(TReplayCall::Key, FInner->KeyDown(vk), uint8_t(vk));
 }
 
 TPoint TRecordingBackend::CursorPos() {
@@ -176,12 +176,8 @@ void TRecordingBackend::BeforeWait(uint64_t deadline) {
 }
 
 void TRecordingBackend::AfterWait() {
-  TReplayEntry e;
-  e.Call = TReplayCall::Wait;
-  e.Value = FInner->Now();
-  Add(e);
-  FClock = e.Value;
-  if (FRecording && e.Value - FLastFlush >= kSecond) Flush();
+  FClock = NoteValue(TReplayCall::Wait, FInner->Now());
+  if (FRecording && FClock - FLastFlush >= kSecond) Flush();
 }
 
 void TRecordingBackend::WaitEvent(uint64_t deadline) {
@@ -203,42 +199,19 @@ void TRecordingBackend::Sleep(uint32_t ms) {
 }
 
 bool TRecordingBackend::TickSkippingAllowed() {
-  TReplayEntry e;
-  e.Call = TReplayCall::Skipping;
-  e.Flag = FInner->TickSkippingAllowed();
-  Add(e);
-  return e.Flag;
+  return NoteFlag(TReplayCall::Skipping, FInner->TickSkippingAllowed());
 }
 
 uint64_t TRecordingBackend::InputSerial() {
-  TReplayEntry e;
-  e.Call = TReplayCall::Serial;
-  e.Value = FInner->InputSerial();
-  Add(e);
-  return e.Value;
+  return NoteValue(TReplayCall::Serial, FInner->InputSerial());
 }
 
-bool TRecordingBackend::HasFocus() {
-  TReplayEntry e;
-  e.Call = TReplayCall::Focus;
-  e.Flag = FInner->HasFocus();
-  Add(e);
-  return e.Flag;
-}
+bool TRecordingBackend::HasFocus() { return NoteFlag(TReplayCall::Focus, FInner->HasFocus()); }
 
 bool TRecordingBackend::SetFullscreen(bool on) {
-  TReplayEntry e;
-  e.Call = TReplayCall::SetFullscreen;
-  e.Arg = on;
-  e.Flag = FInner->SetFullscreen(on);
-  Add(e);
-  return e.Flag;
+  return NoteFlag(TReplayCall::SetFullscreen, FInner->SetFullscreen(on), 0, on);
 }
 
 bool TRecordingBackend::Fullscreen() {
-  TReplayEntry e;
-  e.Call = TReplayCall::Fullscreen;
-  e.Flag = FInner->Fullscreen();
-  Add(e);
-  return e.Flag;
+  return NoteFlag(TReplayCall::Fullscreen, FInner->Fullscreen());
 }

@@ -98,6 +98,10 @@ class TRecordingBackend : public TBackend, public TReplaySession {
   uint64_t FLastFlush = 0;      // the clock of the last chunk
   bool FRecording = true;
   void Add(const TReplayEntry& e);
+  // Notes an answer that is one number, or one flag (with the argument asked about), and
+  // gives it back.
+  uint64_t NoteValue(TReplayCall c, uint64_t value);
+  bool NoteFlag(TReplayCall c, bool flag, uint64_t value = 0, bool arg = false);
   // After a clock reading: the digest and the chunk when their second is up.
   void Clocked(uint64_t now);
   void BeforeWait(uint64_t deadline);
