@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,5 +223,29 @@ TEST(Replay, AKilledRunReplaysToWithinASecondOfItsEnd) {
   const double untilKill = double(kKill - 200) / 1000;
   EXPECT_GE(played, untilKill - 1.1) << replay.Stdout;
   EXPECT_LE(played, untilKill) << replay.Stdout;
+}
+// Recordings made by earlier builds of the program, kept as they were written: the real
+// window on Linux (under a window manager, with the boss key pressed twice and the window
+// moved; and "extrem" to a name entry), the Windows build under Wine, and the scenario
+// runner (two games). Every later build must play them to the same end, digest by digest.
+TEST(Replay, RecordingsOfEarlierBuildsStillMatch) {
+  struct {
+    const char* file;
+    const char* summary;
+  } kept[] = {
+      {"linux-openbox-boss-key.wuzrec", "leicht, level 1, score 4, lives 3, 42.7 s, matches\n"},
+      {"linux-window-extrem.wuzrec", "extrem, level 1, score 40, lives 0, 45.7 s, matches\n"},
+      {"windows-window-extrem.wuzrec", "extrem, level 1, score 28, lives 0, 79.1 s, matches\n"},
+      {"sim-two-games.wuzrec", "leicht, level 1, score 6, lives 3, 17.4 s, matches\n"},
+  };
+  for (const auto& k : kept) {
+    std::ifstream in(std::string(ASSETS_DIR) + "/../tests/sim/recordings/" + k.file,
+                     std::ios::binary);
+    ASSERT_TRUE(in) << k.file;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TSimRun run = Replay(bytes);
+    EXPECT_EQ(run.ExitCode, 0) << k.file << ": " << run.Stdout << run.Stderr;
+    EXPECT_EQ(run.Stdout, k.summary) << k.file;
+  }
 }
 }  // namespace
