@@ -25,7 +25,11 @@ sim menu <<'EOF2'
 600 quit
 EOF2
 sim_wait wheel
-main_page_shown() { shows_ref "$(ref menu/main.png)" $PLAY_AREA; }
+# The main page: the headless build's where the texts are its own, else the bare panel
+# at its studs (the board covers them in play).
+main_page_shown() {
+  if texts_as_sim; then shows_ref "$(ref menu/main.png)" $PLAY_AREA; else stud_unlit 4 && stud_unlit 8 && stud_unlit 10; fi
+}
 level1_shown() { cell_shows 0 0 175 50 && cell_shows 12 4 50 50; }
 page_is() { shows_ref "$(ref "wheel/$1.png")" $PLAY_AREA; }
 # The Windows build draws the texts with its own engine: there the pages are compared
