@@ -2,7 +2,9 @@
 # The real program: the mouse wheel scrolls the help page three lines a notch, to the
 # pages the headless build shows for the same notches; Escape and P during play bring up
 # the main page as the options button does (nothing moves meanwhile), and
-# "weiterspielen" goes on from where the game stood.
+# "weiterspielen" goes on from where the game stood. The run is recorded, and its
+# recording replays in the headless build with "matches": the wheel and the key presses
+# are in it as the game took them.
 BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -37,6 +39,7 @@ page_is() { shows_ref "$(ref "wheel/$1.png")" $PLAY_AREA; }
 is_top() { if texts_as_sim; then page_is top; else shows $PLAY_AREA "$E2E_DIR/top.png"; fi; }
 wheel() { xdotool click "$1"; }
 
+GAME_ARGS=(--record rec.wuzrec)
 start_game
 click_item 7  # "Anleitung"
 if texts_as_sim; then
@@ -87,4 +90,9 @@ for key in Escape p; do
 done
 hold Down 1.9
 wait_shows 3 moved eval 'hero_at 0 15 88 && score_shows 10' || fail "after resuming, Down did not walk the hero to (0, 15)"
+
+stop_game  # a close request: the recording is completed
+summary=$("$BUILD/mrwuzzel-sim" --replay "$E2E_DIR/rec.wuzrec" 2>"$E2E_DIR/replay.log") ||
+  fail "the recording did not replay: $summary $(cat "$E2E_DIR/replay.log")"
+[[ $summary == *", score 10, lives 3, "*", matches" ]] || fail "the recording replays as: $summary"
 passed
