@@ -46,6 +46,8 @@ endforeach()
 install(FILES packaging/icons/mrwuzzel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${MRWUZZEL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/copyright README.md ${MRWUZZEL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What the README refers to, beside it as in the sources, so its references hold there.
+install(FILES docs/replay-format.md docs/replay-window.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_PACKAGE_NAME mrwuzzel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -150,12 +150,13 @@ void RenderHelpPage(THelpCommand command) {
   Game.Busy = false;
 }
 
-void ScrollHelp(THelpCommand command) {
-  Game.MenuPage = mpNone;
+namespace {
+// Where the top line goes by one command, from the top line from.
+int TopLineAfter(THelpCommand command, int from) {
   // Counted from the top line before the command.
-  const int f = HelpLinesThatFit(Game.HelpTopLine);
+  const int f = HelpLinesThatFit(uint16_t(from));
   const int count = HelpLineCount;
-  int top = Game.HelpTopLine;
+  int top = from;
   switch (command) {
     case hcShow: break;
     case hcLineDown:
@@ -170,12 +171,31 @@ void ScrollHelp(THelpCommand command) {
         top += f;
       // Left alone, page down would walk on until only the last line shows; it stops
       // where line down stops, at the first line from which the rest fits.
-      if (top > LastTopLine()) top = std::max(LastTopLine(), int(Game.HelpTopLine));
+      if (top > LastTopLine()) top = std::max(LastTopLine(), from);
       break;
     case hcPageUp: top = f < top ? top - f : 1; break;
   }
   // Never above the first line, and never past the table.
-  Game.HelpTopLine = uint16_t(std::clamp(top, 1, kHelpCapacity));
+  return std::clamp(top, 1, int(kHelpCapacity));
+}
+}  // namespace
+
+void ScrollHelp(THelpCommand command) {
+  Game.MenuPage = mpNone;
+  Game.HelpTopLine = uint16_t(TopLineAfter(command, Game.HelpTopLine));
   RenderHelpPage(command);
+  PresentPlayArea();
+}
+
+void ScrollHelpLines(int lines) {
+  if (lines == 0) return;
+  const THelpCommand step = lines > 0 ? hcLineDown : hcLineUp;
+  // Past the whole table every further step stays where the last one stopped.
+  const int steps = std::min(lines > 0 ? lines : -lines, int(kHelpCapacity));
+  Game.MenuPage = mpNone;
+  int top = Game.HelpTopLine;
+  for (int i = 0; i < steps; ++i) top = TopLineAfter(step, top);
+  Game.HelpTopLine = uint16_t(top);
+  RenderHelpPage(step);
   PresentPlayArea();
 }

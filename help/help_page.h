@@ -26,6 +26,9 @@ extern THelpFont HelpFont;
 // Moves HelpTopLine, renders the page and presents the play area. Called by "Anleitung"
 // with hcShow and by GameTick on every tick a scroll key or mouse zone is held.
 void ScrollHelp(THelpCommand command);
+// Moves HelpTopLine by lines line steps (down when positive), each stopping where
+// hcLineDown or hcLineUp would, then renders and presents the page once. For the wheel.
+void ScrollHelpLines(int lines);
 // Builds the page from HelpTopLine down, ORs it onto the freshly painted background and
 // copies it to the window; hcShow slides it in from the right first, pumping the event
 // loop between frames. Busy is set throughout; HelpShowing is set at the end.

@@ -65,16 +65,18 @@ const TPageCommand SettingsPageCommands[kHotspotCount + 1] = {
     /* 11 "Beenden"          */ {0, CloseAction, nullptr},
 };
 // clang-format on
+void OptionsButton() {
+  // Refused while a reveal, a round's end or the help slide-in runs.
+  if (!Game.Busy) {
+    PlaySoundEffect(sndSchalter2);
+    ShowMainMenu();
+  }
+}
 }  // namespace
 
 void RunHotspotCommand(uint8_t item) {
   switch (item) {
-    case 1:  // refused while a reveal, a round's end or the help slide-in runs
-      if (!Game.Busy) {
-        PlaySoundEffect(sndSchalter2);
-        ShowMainMenu();
-      }
-      break;
+    case 1: OptionsButton(); break;
     case 2:
       PlaySoundEffect(sndReco);
       HideWindow(hmMinimise);
@@ -91,6 +93,13 @@ void RunHotspotCommand(uint8_t item) {
   if (!c.Action || (c.Enabled && !c.Enabled())) return;
   if (c.Sound != 0) PlaySoundEffect(c.Sound);
   c.Action(item);
+}
+
+void PauseKeyCommand() {
+  // Play only: on the menus, the table, the help page and in a name entry the options
+  // button leads somewhere else than to a pause, and a key that surprises is worse than
+  // none. A hidden window takes no keys.
+  if (Game.Running && !Game.Hidden) OptionsButton();
 }
 
 void ShowGameEnd() {

@@ -1,4 +1,5 @@
-// The tick's key polls: the boss key, Enter at the end of a name entry, the help keys.
+// The tick's key polls: the boss key, Enter at the end of a name entry, the help keys;
+// and the pause key, which comes as the window's key press instead.
 //
 // The order of the rows is the order of the GetAsyncKeyState calls in every tick; a row
 // whose When does not hold reads no key at all.
@@ -7,6 +8,7 @@
 #include "help/help_page.h"
 #include "highscores/screen.h"
 #include "platform/core/toolkit.h"
+#include "shell/commands.h"
 #include "shell/replay_keeper.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
@@ -52,4 +54,10 @@ bool KeyPollWouldAct(std::span<const TKeyPoll> polls) {
   for (const TKeyPoll& p : polls)
     if (p.When() && KeyHeld(p.Key)) return true;
   return false;
+}
+
+// Not a poll: the window's own key presses, which the game never polls, so a recording
+// made before the pause key replays as it did.
+void TForm1::FormKeyDown(int vk) {
+  if (vk == VK_ESCAPE || vk == VK_P) PauseKeyCommand();
 }

@@ -31,3 +31,8 @@ void TForm1::Image2MouseUp(TMouseButton, TShiftState, int, int) {
   Game.Dragging = false;
   Game.HelpScrollHeld = 0;
 }
+
+// The wheel scrolls the help page three lines a notch, as Up and Down step it.
+void TForm1::FormMouseWheel(int notches) {
+  if (Game.HelpShowing && !Game.Busy) ScrollHelpLines(-3 * notches);
+}

@@ -31,6 +31,8 @@ TForm1::TForm1() : TForm("Form1") {
   Image2->OnMouseDown = down;
   Image2->OnMouseUp = up;
   Edit1->OnChange = [this] { Edit1Change(); };
+  OnMouseWheel = [this](int notches) { FormMouseWheel(notches); };
+  OnKeyDown = [this](int vk) { FormKeyDown(vk); };
 }
 
 void TForm1::FormCreate() {

@@ -34,6 +34,8 @@ class TForm1 : public TForm {
   void Timer1Timer();
   void Image2MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void Image2MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void FormMouseWheel(int notches);
+  void FormKeyDown(int vk);
   void Edit1Change();
 
  private:

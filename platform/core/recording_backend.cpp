@@ -1,6 +1,7 @@
 // The recording backend: notes every answer of the real backend, in chunks to its files.
 #include "platform/core/recording_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/messages.h"
@@ -164,6 +165,7 @@ bool TRecordingBackend::PollEvent(TBackendEvent& ev) {
     // What a replay can carry of a typed text is what the toolkit gets.
     if (ev.Kind == TBackendEvent::TextInput && ev.Text.size() > kReplayMaxText)
       ev.Text.resize(kReplayMaxText);
+    if (ev.Kind == TBackendEvent::Wheel) ev.Y = std::clamp(ev.Y, -kReplayMaxWheel, kReplayMaxWheel);
     e.Event = ev;
   }
   Add(e);

@@ -98,6 +98,8 @@ void TReplayStreamWriter::Add(const TReplayEntry& e) {
       }
       if (e.Event.Kind == TBackendEvent::MouseDown || e.Event.Kind == TBackendEvent::MouseUp)
         o.push_back(char(uint8_t(e.Event.Button)));
+      if (e.Event.Kind == TBackendEvent::Wheel) PutSigned(o, e.Event.Y);
+      if (e.Event.Kind == TBackendEvent::KeyPress) o.push_back(char(uint8_t(e.Event.X)));
       if (e.Event.Kind == TBackendEvent::TextInput) {
         const size_t n = std::min(e.Event.Text.size(), kReplayMaxText);
         PutVarint(o, n);
@@ -197,7 +199,7 @@ TReplayEntry TReplayStreamReader::Next() {
       e.Call = TReplayCall::Poll;
       e.Flag = true;
       const uint8_t kind = Byte();
-      if (kind < TBackendEvent::MouseDown || kind > TBackendEvent::ToggleFullscreen)
+      if (kind < TBackendEvent::MouseDown || kind > TBackendEvent::KeyPress)
         throw EReplayStream(TrMark("an event of an unknown kind"));
       e.Event.Kind = TBackendEvent::TKind(kind);
       if (HasPoint(e.Event.Kind)) {
@@ -209,6 +211,13 @@ TReplayEntry TReplayStreamReader::Next() {
         if (b > mbMiddle) throw EReplayStream(TrMark("a mouse button of an unknown kind"));
         e.Event.Button = TMouseButton(b);
       }
+      if (e.Event.Kind == TBackendEvent::Wheel) {
+        const int64_t n = Signed();
+        if (n < -kReplayMaxWheel || n > kReplayMaxWheel)
+          throw EReplayStream(TrMark("a wheel turn is out of range"));
+        e.Event.Y = int(n);
+      }
+      if (e.Event.Kind == TBackendEvent::KeyPress) e.Event.X = Byte();
       if (e.Event.Kind == TBackendEvent::TextInput) {
         const uint64_t n = Varint();
         if (n == 0 || n > kReplayMaxText)

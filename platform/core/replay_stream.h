@@ -52,6 +52,8 @@ class EReplayStream : public std::runtime_error {
 
 // The longest typed text one event carries.
 constexpr size_t kReplayMaxText = 4096;
+// The most notches one wheel event carries, either way.
+constexpr int kReplayMaxWheel = 10'000;
 
 class TReplayStreamWriter {
  public:

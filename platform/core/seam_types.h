@@ -7,7 +7,7 @@
 // Virtual keys the game polls and a backend reports through KeyDown.
 enum : int {
   VK_RETURN = 0x0D,
-  VK_ESCAPE = 0x1B,  // only a replay's viewer uses it
+  VK_ESCAPE = 0x1B,  // polled by a replay's viewer; also a KeyPress of the window
   VK_PRIOR = 0x21,  // Page Up
   VK_NEXT = 0x22,   // Page Down
   VK_LEFT = 0x25,
@@ -15,6 +15,7 @@ enum : int {
   VK_RIGHT = 0x27,
   VK_DOWN = 0x28,
   VK_F12 = 0x7B,
+  VK_P = 0x50,  // the letter key P: only a KeyPress of the window, never polled
 };
 
 struct TPoint {
@@ -36,6 +37,9 @@ struct TBackendEvent {
     Restored,          // the window was brought back from the task bar
     Moved,             // X, Y: where the window stands on the screen now, whoever moved it
     ToggleFullscreen,  // the user pressed F11 or Alt+Enter in the window
+    // Recorded by kind number: new kinds go at the end, so old recordings keep their meaning.
+    Wheel,     // Y: notches of the mouse wheel over the window, positive away from the user
+    KeyPress,  // X: the key pressed in the window (VK_ESCAPE or VK_P), not a repeat
   };
   TKind Kind = None;
   int X = 0, Y = 0;

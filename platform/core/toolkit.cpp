@@ -369,6 +369,14 @@ bool TApplication::DispatchPending() {
       case TBackendEvent::ToggleFullscreen:
         if (FBackend->SetFullscreen(!FBackend->Fullscreen())) form->PaintPending = true;
         break;
+      case TBackendEvent::Wheel:
+        if (form->OnMouseWheel && e.Y != 0) Guard([&] { form->OnMouseWheel(e.Y); });
+        break;
+      case TBackendEvent::KeyPress: {
+        const bool letter = e.X >= 'A' && e.X <= 'Z';
+        if (form->OnKeyDown && !(letter && form->ActiveEdit)) Guard([&] { form->OnKeyDown(e.X); });
+        break;
+      }
       case TBackendEvent::None: break;
     }
   }

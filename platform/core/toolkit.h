@@ -145,6 +145,11 @@ class TForm : public TComponent {
   std::string FontName = "MS Sans Serif";
   int FontHeight = -14;
   std::function<void()> OnCreate, OnPaint, OnClose;
+  // The mouse wheel turned over the window: notches, positive away from the user.
+  std::function<void(int notches)> OnMouseWheel;
+  // A key the window reports as pressed (VK_ESCAPE, VK_P). A letter key reaches it only
+  // while no edit field holds the focus: there it is typed instead.
+  std::function<void(int vk)> OnKeyDown;
 
   int Left() const { return FLeft; }
   int Top() const { return FTop; }

@@ -29,7 +29,8 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null || fail 
 out=$(cd / && env -u DISPLAY /usr/games/mrwuzzel --version) || fail "the installed mrwuzzel --version failed"
 [[ $out == "mrwuzzel (mr. Wuzzel) $version" ]] || fail "the installed mrwuzzel --version says: $out"
 for f in /usr/share/man/man6/mrwuzzel.6.gz /usr/share/doc/mrwuzzel/copyright /usr/share/doc/mrwuzzel/changelog.gz /usr/share/applications/mrwuzzel.desktop \
-  /usr/share/metainfo/org.example.mrwuzzel.metainfo.xml /usr/share/icons/hicolor/256x256/apps/mrwuzzel.png; do
+  /usr/share/metainfo/org.example.mrwuzzel.metainfo.xml /usr/share/icons/hicolor/256x256/apps/mrwuzzel.png \
+  /usr/share/doc/mrwuzzel/README.md /usr/share/doc/mrwuzzel/docs/replay-format.md /usr/share/doc/mrwuzzel/docs/replay-window.png; do
   dpkg -L mrwuzzel | grep -qx "$f" || fail "the package does not install $f"
 done
 echo "check-deb: installed, ran '$out', removed"

@@ -68,4 +68,15 @@ copyright=$share/doc/mrwuzzel/copyright
 awk '/^Files: \*$/ { f = 1; next } f && /^License:/ { print $2; exit }' "$copyright" | grep -qx Expat ||
   fail "the copyright file does not give Files: * the MIT (Expat) licence"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata's project_license is not MIT"
+
+# Every file of the sources the installed README names (`docs/...`) is installed beside
+# it, where the name leads.
+doc=$share/doc/mrwuzzel
+[[ -s $doc/README.md ]] || fail "the README is not installed"
+mapfile -t named < <(grep -o '`docs/[^`]*`' "$doc/README.md" | tr -d '`' | sort -u)
+((${#named[@]} > 0)) || fail "the installed README names no file of docs/"
+for f in "${named[@]}"; do
+  [[ -s $doc/$f ]] || fail "the installed README names $f, which is not installed beside it"
+  cmp -s "$doc/$f" "$(dirname "$0")/../../$f" || fail "the installed $f is not the one of the sources"
+done
 echo "check-install: all files in place and valid"

@@ -127,6 +127,8 @@ struct TProbe {
             " " + std::to_string(e.Y) + " " + ButtonName(e.Button));
         break;
       case TBackendEvent::TextInput: Say("event TextInput " + e.Text); break;
+      case TBackendEvent::Wheel: Say("event Wheel " + std::to_string(e.Y)); break;
+      case TBackendEvent::KeyPress: Say("event KeyPress " + std::to_string(e.X)); break;
       case TBackendEvent::None: break;
     }
   }

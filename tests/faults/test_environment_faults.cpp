@@ -257,6 +257,29 @@ TEST_F(EnvironmentFaults, MessagesAreGermanUnderAGermanLocale) {
             "mrwuzzel: " + Folder +
                 "/HIGHSCORE.DAT: die Datei lässt sich nicht öffnen: Zu "
                 "viele Ebenen aus symbolischen Links; die eingebaute Tabelle wird verwendet\n");
+
+  // The line about sound, with its reason: no device opens (ALSA without any device in
+  // its configuration), or the sound system does not start (a driver SDL lacks), whose
+  // detail is SDL's own.
+  const struct {
+    const char* Driver;
+    const char* Says;
+  } sound[] = {
+      {"alsa", "mrwuzzel: keine Soundkarte nutzbar, das Spiel läuft ohne Ton (kein Gerät lässt "
+               "sich öffnen)\n"},
+      {"nonexistent", "mrwuzzel: keine Soundkarte nutzbar, das Spiel läuft ohne Ton (das "
+                      "Tonsystem startet nicht: "},
+  };
+  std::filesystem::remove(Folder + "/HIGHSCORE.DAT");
+  for (const auto& c : sound) {
+    SCOPED_TRACE(c.Driver);
+    const TChildResult s = RunGameUntil(
+        [](const std::string& err) { return err.find('\n') != std::string::npos; },
+        {{"LANGUAGE", "de"}, {"LC_ALL", "de_DE.UTF-8"}, {"SDL_AUDIODRIVER", c.Driver},
+         {"ALSA_CONFIG_PATH", "/dev/null"}});
+    EXPECT_EQ(s.Err.rfind(c.Says, 0), 0u) << s.Err;
+    EXPECT_EQ(CountLines(s.Err), 1) << s.Err;
+  }
 }
 
 // Memory runs out at start-up: whatever fails to be allocated, the program ends with one

@@ -7,6 +7,7 @@
 
 #include "help/help_page.h"
 #include "help/help_text.h"
+#include "menus/menu_pages.h"
 #include "presentation/play_area.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -178,6 +179,46 @@ TEST_F(HelpScroll, AHeldMouseZoneScrollsOnEveryTick) {
   Game.HelpScrollHeld = 0;
   P.RunFor(100);
   EXPECT_EQ(Game.HelpTopLine, 26);
+}
+
+// A notch is three line steps, each stopping where Up and Down stop, and the window shows
+// the page from the line it lands on; towards the user scrolls down.
+TEST_F(HelpScroll, TheWheelScrollsThreeLinesANotch) {
+  const struct {
+    uint16_t From;
+    int Notches;
+    uint16_t To;
+  } cases[] = {
+      {1, -1, 4}, {10, -2, 16}, {10, 1, 7}, {2, 1, 1}, {57, -1, 59},
+      {59, -1, 59}, {30, 100, 1}, {30, -100, 59},
+  };
+  for (const auto& c : cases) {
+    Game.HelpTopLine = c.From;
+    ScrollHelp(hcShow);
+    P.Backend().TurnWheel(c.Notches);
+    P.RunFor(30);
+    EXPECT_EQ(Game.HelpTopLine, c.To) << c.Notches << " notches from line " << c.From;
+    EXPECT_TRUE(Game.HelpShowing);
+    EXPECT_FALSE(Game.Busy);
+    const TSurface shown = Strip(P.FormSurface(), 3, 73);
+    ScrollHelp(hcShow);  // the page rendered afresh from that line
+    EXPECT_TRUE(SamePicture(shown, Strip(P.FormSurface(), 3, 73)))
+        << c.Notches << " notches from line " << c.From;
+  }
+}
+
+TEST_F(HelpScroll, TheWheelDoesNothingOffTheHelpPage) {
+  Game.HelpTopLine = 20;
+  ShowMainMenu();
+  P.RunFor(30);
+  const TSurface before = P.FormSurface();
+  P.Backend().TurnWheel(-2);
+  P.Backend().TurnWheel(1);
+  P.RunFor(100);
+  EXPECT_EQ(Game.HelpTopLine, 20);
+  EXPECT_EQ(Game.MenuPage, mpMain);
+  EXPECT_FALSE(Game.HelpShowing);
+  EXPECT_TRUE(SamePicture(before, P.FormSurface()));
 }
 
 }  // namespace

@@ -183,6 +183,18 @@ TEST(HelpLoading, TheBuiltInText) {
     total += HelpLines[l].Height;
   }
   EXPECT_EQ(total, 1437);
+  // "Was brauche ich ?" names the system this build runs on, and no line keeps a mark of
+  // the build's filling in.
+#ifdef _WIN32
+  const std::string_view system = "Windows";
+#else
+  const std::string_view system = "Linux";
+#endif
+  EXPECT_EQ(HelpLines[16].Text.View(),
+            "|H015,W800,C2,|* einen PC mit " + std::string(system) +
+                " und einer grafischen Oberfl\xE4" "che|");
+  for (int l = 1; l <= 72; ++l)
+    EXPECT_EQ(HelpLines[l].Text.View().find('@'), std::string_view::npos) << "line " << l;
   ResetProgramState();
 }
 

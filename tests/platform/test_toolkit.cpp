@@ -225,3 +225,41 @@ TEST_F(Toolkit, AMoveByTheWindowSystemIsTheFormsPlace) {
   EXPECT_EQ(B->WindowX(), 405);
   EXPECT_EQ(B->WindowY(), -20);
 }
+
+// The window's key presses and wheel notches go to the form; a letter key only while no
+// edit field holds the focus, where it is typed instead. Unfocused, a key is no press.
+TEST_F(Toolkit, KeyPressesAndWheelNotchesReachTheFormButALetterGoesToTheFocusedField) {
+  std::vector<int> keys, notches;
+  Form->OnKeyDown = [&](int vk) { keys.push_back(vk); };
+  Form->OnMouseWheel = [&](int n) { notches.push_back(n); };
+  B->PressKey(VK_P);
+  B->PressKey(VK_ESCAPE);
+  B->TurnWheel(-2);
+  B->TurnWheel(1);
+  Application.ProcessMessages();
+  EXPECT_EQ(keys, (std::vector<int>{VK_P, VK_ESCAPE}));
+  EXPECT_EQ(notches, (std::vector<int>{-2, 1}));
+  B->ReleaseKey(VK_P);
+  B->ReleaseKey(VK_ESCAPE);
+  B->PressKey(VK_P);  // held: one press, however long
+  B->PressKey(VK_P);
+  Application.ProcessMessages();
+  EXPECT_EQ(keys.size(), 3u);
+
+  keys.clear();
+  B->ReleaseKey(VK_P);
+  Form->Edit->SetFocus();
+  B->PressKey(VK_P);
+  B->Type("P");
+  B->PressKey(VK_ESCAPE);
+  Application.ProcessMessages();
+  EXPECT_EQ(keys, std::vector<int>{VK_ESCAPE});
+  EXPECT_EQ(Form->Edit->Text(), "P");
+
+  keys.clear();
+  B->ReleaseKey(VK_ESCAPE);
+  B->SetFocus(false);
+  B->PressKey(VK_ESCAPE);
+  Application.ProcessMessages();
+  EXPECT_TRUE(keys.empty());
+}

@@ -3,7 +3,9 @@
 //
 // A script has one command per line: a virtual time in milliseconds since start-up, then
 // the command. '#' starts a comment. The first line may be "seed N". Commands:
-//   T key down NAME | T key up NAME    Left Up Right Down F12 Return Prior Next
+//   T key down NAME | T key up NAME    Left Up Right Down F12 Return Prior Next Escape P
+//                                      (Escape and P also reach a focused window as presses)
+//   T wheel N                          N notches of the mouse wheel, negative towards you
 //   T cursor X Y                       window point   (T cursor screen X Y: screen point)
 //   T mouse down [left|right|middle]   T mouse up [left|right|middle]
 //   T type TEXT                        UTF-8, typed into the focused edit field
@@ -48,6 +50,7 @@ struct TScriptError {
 const std::map<std::string, int> kKeys = {
     {"Left", VK_LEFT}, {"Up", VK_UP},         {"Right", VK_RIGHT}, {"Down", VK_DOWN},
     {"F12", VK_F12},   {"Return", VK_RETURN}, {"Prior", VK_PRIOR}, {"Next", VK_NEXT},
+    {"Escape", VK_ESCAPE}, {"P", VK_P},
 };
 
 TMouseButton Button(const std::string& name, int line) {
@@ -166,6 +169,11 @@ TScript Parse(std::istream& file, bool recording) {
       std::string s = Rest(in);
       if (s.empty()) throw TScriptError{line, "expected a text to type"};
       c.Run = [s](THeadlessBackend& b) { b.Type(s); };
+    } else if (cmd == "wheel") {
+      const int n = Number(in, line, "notches");
+      if (n == 0 || n < -100 || n > 100)
+        throw TScriptError{line, "expected 'wheel N' with N from -100 to 100, not 0"};
+      c.Run = [n](THeadlessBackend& b) { b.TurnWheel(n); };
     } else if (cmd == "backspace") {
       c.Run = [](THeadlessBackend& b) { b.TypeBackspace(); };
     } else if (cmd == "screenshot" || cmd == "backbuffer" || cmd == "dump") {

@@ -115,6 +115,24 @@ void THeadlessBackend::Type(const std::string& utf8) {
   Push(e);
 }
 
+void THeadlessBackend::PressKey(int vk) {
+  if (!FKeys.insert(vk).second) return;
+  ++FInputSerial;
+  if ((vk == VK_ESCAPE || vk == VK_P) && HasFocus()) {
+    TBackendEvent e;
+    e.Kind = TBackendEvent::KeyPress;
+    e.X = vk;
+    Push(e);
+  }
+}
+
+void THeadlessBackend::TurnWheel(int notches) {
+  TBackendEvent e;
+  e.Kind = TBackendEvent::Wheel;
+  e.Y = notches;
+  Push(e);
+}
+
 void THeadlessBackend::TypeBackspace() {
   TBackendEvent e;
   e.Kind = TBackendEvent::Backspace;

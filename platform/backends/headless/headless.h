@@ -27,7 +27,9 @@ class THeadlessBackend : public TBackend {
   void At(uint64_t t, std::function<void()> action);
 
   // Input, effective at once (call them from scheduled actions or between runs).
-  void PressKey(int vk) { FInputSerial += FKeys.insert(vk).second ? 1 : 0; }
+  // A key goes down on the whole keyboard; Escape and P, pressed while the window has the
+  // focus, come to it as a KeyPress too, as the window systems send them.
+  void PressKey(int vk);
   void ReleaseKey(int vk) { FInputSerial += FKeys.erase(vk); }
   void SetCursorScreen(int x, int y);
   void SetCursorWindow(int x, int y) { SetCursorScreen(FWinX + x, FWinY + y); }
@@ -35,6 +37,8 @@ class THeadlessBackend : public TBackend {
   void MouseUp(TMouseButton b = mbLeft);
   void Type(const std::string& utf8);
   void TypeBackspace();
+  // The mouse wheel turned over the window by notches (positive away from the user).
+  void TurnWheel(int notches);
   void RequestClose();
   void SetFocus(bool focused);
   // The user brings a minimised window back from the task bar.

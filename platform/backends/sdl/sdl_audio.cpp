@@ -85,7 +85,10 @@ void TSdlAudio::BringUp() {
   }
   // Common on machines without a sound card: ALSA loads but no device opens. The dummy
   // driver swallows the samples, so the rest of the program cannot tell.
-  std::string why = up ? "no device opens" : SDL_GetError();
+  // The reason in the program's language; SDL's own words, which are English only, follow
+  // as the detail where SDL gives one.
+  std::string why = up ? Tr("no device opens")
+                       : TrFormat("the sound system does not start: {1}", {SDL_GetError()});
   const char* asked = SDL_getenv("SDL_AUDIODRIVER");
   const bool dummyAsked = asked && std::strcmp(asked, "dummy") == 0;
   SDL_AudioQuit();

@@ -27,6 +27,9 @@
 
 namespace {
 
+// More notches than a wheel turns between two passes of the event loop.
+constexpr int kMaxWheelNotches = 100;
+
 uint64_t ClockNs(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
@@ -208,6 +211,14 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       if (!FRawButtons) return;
       TRawButton b;
       if (!X11ButtonOf(s, b)) return;
+      if (b.Button == 4 || b.Button == 5) {
+        // The wheel's notches, one press each (4 away from the user); the release says
+        // nothing more.
+        if (!b.Pressed) return;
+        e.Kind = TBackendEvent::Wheel;
+        e.Y = b.Button == 4 ? 1 : -1;
+        break;
+      }
       if (b.Button == 1)
         e.Button = mbLeft;
       else if (b.Button == 2)
@@ -215,7 +226,7 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       else if (b.Button == 3)
         e.Button = mbRight;
       else
-        return;  // the wheel and side buttons: the game knows three
+        return;  // sideways wheel and side buttons: the game knows three
       e.Kind = b.Pressed ? TBackendEvent::MouseDown : TBackendEvent::MouseUp;
       e.X = b.X;
       e.Y = b.Y;
@@ -234,16 +245,28 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       e.X = s.button.x;
       e.Y = s.button.y;
       break;
+    case SDL_MOUSEWHEEL:
+      if (FRawButtons || s.wheel.y == 0) return;  // taken from the server's events above
+      e.Kind = TBackendEvent::Wheel;
+      e.Y = std::clamp(s.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -s.wheel.y : s.wheel.y,
+                       -kMaxWheelNotches, kMaxWheelNotches);
+      break;
     case SDL_TEXTINPUT:
       e.Kind = TBackendEvent::TextInput;
       e.Text = s.text.text;
       break;
     case SDL_KEYDOWN:
-      // The desktop's fullscreen keys, only as keys of our window. Backspace comes only
-      // as a key; every other key is polled, never taken here.
+      // The desktop's fullscreen keys and the pause keys, only as keys of our window.
+      // Backspace comes only as a key; every other key is polled, never taken here.
       if (!s.key.repeat && (s.key.keysym.sym == SDLK_F11 ||
                             (s.key.keysym.sym == SDLK_RETURN && (s.key.keysym.mod & KMOD_ALT)))) {
         e.Kind = TBackendEvent::ToggleFullscreen;
+        break;
+      }
+      if (!s.key.repeat && !(s.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) &&
+          (s.key.keysym.sym == SDLK_ESCAPE || s.key.keysym.sym == SDLK_p)) {
+        e.Kind = TBackendEvent::KeyPress;
+        e.X = s.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : VK_P;
         break;
       }
       if (s.key.keysym.sym != SDLK_BACKSPACE || !SDL_IsTextInputActive()) return;

@@ -180,6 +180,8 @@ class TWin32Backend : public TBackend {
       case winsys::TEvent::Restored: e.Kind = TBackendEvent::Restored; break;
       case winsys::TEvent::Moved: e.Kind = TBackendEvent::Moved; break;
       case winsys::TEvent::Fullscreen: e.Kind = TBackendEvent::ToggleFullscreen; break;
+      case winsys::TEvent::Wheel: e.Kind = TBackendEvent::Wheel; break;
+      case winsys::TEvent::Key: e.Kind = TBackendEvent::KeyPress; break;
     }
     return true;
   }

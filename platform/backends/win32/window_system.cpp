@@ -40,6 +40,7 @@ struct TState {
   uint64_t CursorAskedAt = 0;  // GetTickCount64
   bool TrackingLeave = false;  // a WM_MOUSELEAVE is asked for
   bool Active = false;         // the window is the foreground window (WM_ACTIVATE)
+  int WheelRest = 0;           // a fine wheel's turn short of a whole notch
   struct TKeyLook {
     uint64_t Serial = 0, Sleeps = 0, At = 0;  // InputSerial, SleepMs calls, GetTickCount64
     bool Down = false;
@@ -188,7 +189,27 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       // F11, the desktop's fullscreen key; a held key repeats, which is no new press.
       if (wp == VK_F11 && !(lp & (1 << 30))) Push(Of(TEvent::Fullscreen));
+      // Escape and P, the pause keys, without Ctrl (Alt makes no WM_KEYDOWN).
+      if ((wp == VK_ESCAPE || wp == 'P') && !(lp & (1 << 30)) && GetKeyState(VK_CONTROL) >= 0 &&
+          GetKeyState(VK_LWIN) >= 0 && GetKeyState(VK_RWIN) >= 0) {
+        TEvent e = Of(TEvent::Key);
+        e.X = int(wp);
+        Push(std::move(e));
+      }
       return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_MOUSEWHEEL: {
+      // Whole notches of WHEEL_DELTA, positive away from the user; a fine wheel's parts
+      // add up to them.
+      S.WheelRest += GET_WHEEL_DELTA_WPARAM(wp);
+      const int notches = S.WheelRest / WHEEL_DELTA;
+      S.WheelRest -= notches * WHEEL_DELTA;
+      if (notches != 0) {
+        TEvent e = Of(TEvent::Wheel);
+        e.Y = notches;
+        Push(std::move(e));
+      }
+      return 0;
+    }
     case WM_SYSKEYDOWN:
       // Alt+Enter: the same. Taken here, it does not beep.
       if (wp == VK_RETURN) {

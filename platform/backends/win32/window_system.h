@@ -21,7 +21,9 @@ struct TEvent {
     Minimized,
     Restored,
     Moved,
-    Fullscreen
+    Fullscreen,
+    Wheel,  // Y: whole notches, positive away from the user
+    Key     // X: the pause key pressed (VK_ESCAPE or 'P')
   };
   TKind Kind = Expose;
   int X = 0, Y = 0;  // Moved: the window's place on the screen
