@@ -288,8 +288,8 @@ int Replay(const char* file, const char* scriptPath) {
     return 2;
   }
   std::printf("%s\n", line.c_str());
-  if (!setup->Complete())
-    std::fprintf(stderr, "mrwuzzel-sim: %s ends where the program stopped writing it\n", file);
+  if (const std::string note = setup->EndNote(); !note.empty())
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
   return failed ? 2 : code;
 }
 }  // namespace
