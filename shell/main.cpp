@@ -66,7 +66,9 @@ int PlayReplay(const TCommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   IgnoreBrokenPipes();
+  EndOnHangUp();
   const TCommandLine cl = ParseCommandLine(argc, argv);
   switch (cl.Action) {
     case TCommandLine::Help: std::fputs(UsageText().c_str(), stdout); return 0;
