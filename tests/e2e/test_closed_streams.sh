@@ -35,8 +35,8 @@ cd "$E2E_DIR/sim"
 printf x >HIGHSCORE.DAT
 printf '500 cursor 214 168\n550 mouse down\n600 mouse up\n3000 quit\n' >record.txt
 "$BUILD/mrwuzzel-sim" --record rec.wuzrec record.txt 2>/dev/null || fail "the recording for the runner was not made"
-mkfifo shot.png
-printf '1000 screenshot shot.png\n' >script.txt
+mkfifo held.fifo
+printf '1000 screenshot held.fifo\n' >script.txt
 mkdir tmp
 TMPDIR=$PWD/tmp "$BUILD/mrwuzzel-sim" --replay rec.wuzrec script.txt 0<&- 1>&- 2>&- &
 sim_pid=$!
@@ -47,7 +47,7 @@ wait_for 20 bash -c "compgen -G '$E2E_DIR/sim/tmp/*'" || fail "mrwuzzel-sim neve
 for fd in 0 1 2; do
   stream_is_null "$sim_pid" "$fd" || fail "mrwuzzel-sim's descriptor $fd is $(readlink "/proc/$sim_pid/fd/$fd"), not /dev/null"
 done
-timeout 20 cat "$E2E_DIR/sim/shot.png" >"$E2E_DIR/sim/shot-read.png" || fail "the screenshot was never written"
+timeout 20 cat "$E2E_DIR/sim/held.fifo" >"$E2E_DIR/sim/held.png" || fail "the screenshot was never written"
 wait "$sim_pid" && rc=0 || rc=$?
 ((rc == 0)) || fail "mrwuzzel-sim ended with exit code $rc"
 passed
