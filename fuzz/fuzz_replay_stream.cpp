@@ -47,7 +47,8 @@ std::vector<TReplayEntry> Read(std::string_view bytes, bool& faulted) {
     while (!r.AtEnd()) {
       const size_t before = r.Offset();
       out.push_back(r.Next());
-      if (r.Offset() <= before || r.Offset() > bytes.size()) Fail("an entry took no bytes or too many");
+      if (r.Offset() <= before || r.Offset() > bytes.size())
+        Fail("an entry took no bytes or too many");
     }
   } catch (const EReplayStream& e) {
     if (std::string(e.what()).empty()) Fail("a fault without words");

@@ -149,16 +149,18 @@ TReplaySetup::TReplaySetup(const std::string& path) : FPath(path) {
 
 std::string TReplaySetup::VersionNote() const {
   if (FContents.Header.ProgramVersion == MRWUZZEL_VERSION) return "";
-  return TrFormat("{1} was recorded by version {2}; this is version {3}, which may play it otherwise",
-                  {FullPath(FPath), PrintableText(FContents.Header.ProgramVersion), MRWUZZEL_VERSION});
+  return TrFormat(
+      "{1} was recorded by version {2}; this is version {3}, which may play it otherwise",
+      {FullPath(FPath), PrintableText(FContents.Header.ProgramVersion), MRWUZZEL_VERSION});
 }
 
 std::string TReplaySetup::EndNote() const {
   if (FContents.Complete) return "";
   const std::string at = Seconds(Since(FOverview.EndClock, FContents.Header.StartClock));
   if (FContents.CutAfter != 0)
-    return TrFormat("{1} is cut short after {2} bytes: it plays as far as its whole chunks go, to {3} s",
-                    {FullPath(FPath), std::to_string(FContents.CutAfter), at});
+    return TrFormat(
+        "{1} is cut short after {2} bytes: it plays as far as its whole chunks go, to {3} s",
+        {FullPath(FPath), std::to_string(FContents.CutAfter), at});
   return TrFormat("{1} ends where the program stopped writing it, at {2} s", {FullPath(FPath), at});
 }
 
@@ -201,9 +203,9 @@ std::string TReplaySetup::SummaryLine(const TReplayBackend& replay) const {
   if (!g.Ended) g.EndClock = end;
   std::string line;
   if (g.Played && IsDifficulty(g.Difficulty)) {
-    line = Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " +
-           std::to_string(g.Level) + ", score " + std::to_string(g.Score) + ", lives " +
-           std::to_string(g.Lives) + ", " + Seconds(Since(g.EndClock, g.StartClock)) + " s";
+    line = Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " + std::to_string(g.Level) +
+           ", score " + std::to_string(g.Score) + ", lives " + std::to_string(g.Lives) + ", " +
+           Seconds(Since(g.EndClock, g.StartClock)) + " s";
   } else {
     line = "no game, " + Seconds(Since(end, replay.StartClock())) + " s";
   }

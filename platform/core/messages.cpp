@@ -31,7 +31,10 @@ size_t Utf8Sequence(std::string_view s, size_t i, char32_t& c) {
     c = b;
     return 1;
   }
-  const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  const size_t n = b >= 0xC2 && b <= 0xDF   ? 2
+                   : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xF0 && b <= 0xF4 ? 4
+                                            : 0;
   if (n == 0 || s.size() - i < n) return 0;
   c = b & (0x7F >> n);
   for (size_t k = 1; k < n; ++k) {

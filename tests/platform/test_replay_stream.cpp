@@ -178,8 +178,8 @@ TEST(ReplayStream, HugeCursorDifferencesAreRefusedBeforeTheyAreAdded) {
   };
   for (const auto& c : cases) {
     // A cursor at (firstX, firstX), then the difference.
-    const std::string bytes = "\x07" + Zigzag(c.firstX) + Zigzag(c.firstX) + "\x07" +
-                              Zigzag(c.dx) + Zigzag(c.dy);
+    const std::string bytes =
+        "\x07" + Zigzag(c.firstX) + Zigzag(c.firstX) + "\x07" + Zigzag(c.dx) + Zigzag(c.dy);
     TReplayStreamReader r(bytes);
     const TReplayEntry first = r.Next();
     EXPECT_EQ(first.Point.X, int(c.firstX)) << c.what;

@@ -194,8 +194,8 @@ TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
   // Windows' device names, and names that are the table's own file there only.
   for (const char* name : {"CON", "NUL", "aux.txt", "COM1", "lpt1.dat", "CONIN$", "highscore.dat",
                            "HIGHSCORE.DAT.", "HIGHSCORE.DAT ", "OTHER.DAT", "../HIGHSCORE.DAT"})
-    more.push_back({name, withFiles({{name, true, table.Bytes}}),
-                    "a start file other than HIGHSCORE.DAT"});
+    more.push_back(
+        {name, withFiles({{name, true, table.Bytes}}), "a start file other than HIGHSCORE.DAT"});
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.insert(all.end(), more.begin(), more.end());
   ASSERT_EQ(Replay(withFiles({})).ExitCode, 0) << "a recording of no start file at all plays";
@@ -247,8 +247,10 @@ TEST_F(ReplayOfAGame, ARecordingCutAtHalfItsLengthPlaysToItsLastWholeChunk) {
 // carriage returns a stranger put in: a terminal's title or a hidden line stay as they are.
 TEST_F(ReplayOfAGame, ControlCharactersOfARecordingNeverReachTheTerminal) {
   const TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
-  const std::string hostile = "owned\x1b]0;a new title\x07\r\x1b[2K\x1b[1A\x9b" "2J\xc2\x9b"
-                              "1m\xe2\x80\xae\xff end";
+  const std::string hostile =
+      "owned\x1b]0;a new title\x07\r\x1b[2K\x1b[1A\x9b"
+      "2J\xc2\x9b"
+      "1m\xe2\x80\xae\xff end";
   TReplayHeader h = c.Header;
   h.ProgramVersion = "9.9 " + hostile;
   h.System = "sys " + hostile;
@@ -264,11 +266,14 @@ TEST_F(ReplayOfAGame, ControlCharactersOfARecordingNeverReachTheTerminal) {
     std::string bytes;
     std::vector<const char*> shows;
   } cases[] = {
-      {"the data folder's reason", Recording(unusable, Entries(c.Stream)), {"9.9 owned", "folder owned"}},
+      {"the data folder's reason",
+       Recording(unusable, Entries(c.Stream)),
+       {"9.9 owned", "folder owned"}},
       // Another program's game: the line names the version and the system.
       {"version and system", Recording(h, wrongDigests), {"9.9 owned", "sys owned"}},
       // Cut short: the line on where it ends, too.
-      {"cut short", Recording(unusable, Entries(c.Stream)).substr(0, Rec().size() / 2),
+      {"cut short",
+       Recording(unusable, Entries(c.Stream)).substr(0, Rec().size() / 2),
        {"9.9 owned", "is cut short"}},
   };
   for (const auto& k : cases) {
@@ -279,7 +284,9 @@ TEST_F(ReplayOfAGame, ControlCharactersOfARecordingNeverReachTheTerminal) {
     std::string lines = printed;
     for (size_t at; (at = lines.find("\r\n")) != std::string::npos;) lines.erase(at, 1);
     for (char bad : {'\x1b', '\x07', '\r', '\x9b', '\xff'})
- EXPECT_EQ(lines.find(bad), std::string::npos) << k.what << ": byte " << int(uint8_t(bad)) << "\n" << printed;
+      EXPECT_EQ(lines.find(bad), std::string::npos)
+          << k.what << ": byte " << int(uint8_t(bad)) << "\n"
+          << printed;
     EXPECT_EQ(printed.find("\xc2\x9b"), std::string::npos) << k.what;
     EXPECT_EQ(printed.find("\xe2\x80\xae"), std::string::npos) << k.what;
     EXPECT_NE(printed.find(" end"), std::string::npos) << k.what << printed;
