@@ -291,6 +291,13 @@ TEST_F(ReplayOfAGame, ControlCharactersOfARecordingNeverReachTheTerminal) {
     EXPECT_EQ(printed.find("\xe2\x80\xae"), std::string::npos) << k.what;
     EXPECT_NE(printed.find(" end"), std::string::npos) << k.what << printed;
   }
+  // A recorded text of any length is shown cut short: one line of a screen or two.
+  TReplayHeader longer = c.Header;
+  longer.ProgramVersion = "9.9 " + std::string(100'000, 'x');
+  TSimRun run = Replay(Recording(longer, Entries(c.Stream)));
+  EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_NE(run.Stderr.find("9.9 xxx"), std::string::npos) << run.Stderr;
+  EXPECT_LT(run.Stderr.size(), 600u) << run.Stderr;
 }
 
 // A recording whose clocks lie before its start clock: every time shown is counted from
