@@ -22,6 +22,9 @@ int PlayReplay(const TCommandLine& cl) {
   }
   if (const std::string note = setup->VersionNote(); !note.empty())
     std::fputs(ProblemLine(note).c_str(), stderr);
+  // Said before it plays, so that a viewer knows why it stops early.
+  if (const std::string note = setup->EndNote(); !note.empty())
+    std::fputs(ProblemLine(note).c_str(), stderr);
   std::unique_ptr<TReplayBackend> replay;
   try {
     TReplayPace pace;
@@ -63,7 +66,9 @@ int PlayReplay(const TCommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   IgnoreBrokenPipes();
+  EndOnHangUp();
   const TCommandLine cl = ParseCommandLine(argc, argv);
   switch (cl.Action) {
     case TCommandLine::Help: std::fputs(UsageText().c_str(), stdout); return 0;

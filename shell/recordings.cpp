@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/core/cp1252.h"
 #include "platform/core/data_folder.h"
@@ -44,14 +45,12 @@ std::string Seconds(uint64_t ms) {
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
 }
 
-// A start file's name becomes a name in the replay's folder: one plain name, nothing that
-// leads elsewhere.
-bool PlainName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
-  for (char c : name)
-    if (IsPathSeparator(c) || c == '\\' || c == ':' || uint8_t(c) < 0x20) return false;
-  return true;
-}
+// Milliseconds from earlier to later, 0 where a recording's clock went back (the format
+// allows it; no program's clock does): a time shown is never a wrapped-around number.
+uint64_t Since(uint64_t later, uint64_t earlier) { return later > earlier ? later - earlier : 0; }
+
+// The longest recorded text a message shows (a data-folder reason holds a path).
+constexpr size_t kShownNoteLimit = 1000;
 
 void WriteWhole(const std::string& path, const std::string& bytes) {
   TRecordReplacement file(path, bytes.size());
@@ -129,23 +128,40 @@ TReplaySetup::TReplaySetup(const std::string& path) : FPath(path) {
                       e.what());
   }
   FContents = DecodeReplay(bytes, FullPath(path));
+  // The program records the high-score file and nothing else, once: any other start file
+  // (another name, a device's name, the same name in other letters, a second one) is no
+  // recording of this program, refused before anything is written or the stream read.
+  const std::vector<TReplayStartFile>& files = FContents.Header.Files;
+  const char* wrong = files.size() > 1 ? TrMark("it holds more than one start file")
+                      : !files.empty() && files[0].Name != kHighScoreFile
+                          ? TrMark("it holds a start file other than HIGHSCORE.DAT")
+                          : nullptr;
+  if (wrong)
+    throw EReplayFile(TReplayFault::Damaged,
+                      TrFormat("{1} is damaged: {2}", {FullPath(path), Tr(wrong)}));
   try {
     FOverview = OverviewOf(FContents.Stream, FContents.Header.StartClock);
   } catch (const EReplayStream& e) {
     throw EReplayFile(TReplayFault::Damaged,
                       TrFormat("{1} is damaged: {2}", {FullPath(path), Tr(e.what())}));
   }
-  for (const TReplayStartFile& f : FContents.Header.Files)
-    if (!PlainName(f.Name))
-      throw EReplayFile(TReplayFault::Damaged,
-                        TrFormat("{1} is damaged: {2}",
-                                 {FullPath(path), Tr("a start file has no plain name")}));
 }
 
 std::string TReplaySetup::VersionNote() const {
   if (FContents.Header.ProgramVersion == MRWUZZEL_VERSION) return "";
-  return TrFormat("{1} was recorded by version {2}; this is version {3}, which may play it otherwise",
-                  {FullPath(FPath), FContents.Header.ProgramVersion, MRWUZZEL_VERSION});
+  return TrFormat(
+      "{1} was recorded by version {2}; this is version {3}, which may play it otherwise",
+      {FullPath(FPath), PrintableText(FContents.Header.ProgramVersion), MRWUZZEL_VERSION});
+}
+
+std::string TReplaySetup::EndNote() const {
+  if (FContents.Complete) return "";
+  const std::string at = Seconds(Since(FOverview.EndClock, FContents.Header.StartClock));
+  if (FContents.CutAfter != 0)
+    return TrFormat(
+        "{1} is cut short after {2} bytes: it plays as far as its whole chunks go, to {3} s",
+        {FullPath(FPath), std::to_string(FContents.CutAfter), at});
+  return TrFormat("{1} ends where the program stopped writing it, at {2} s", {FullPath(FPath), at});
 }
 
 TReplaySetup::~TReplaySetup() {
@@ -165,7 +181,8 @@ void TReplaySetup::Apply() {
   Application.SetTickSkipping(Setting(h, kTickSkipping) != "off");
   const std::string folder = Setting(h, kDataFolder);
   if (!folder.empty() && folder != kUsable) {
-    SetDataFolderUnusable(folder);
+    // The recorded reason is shown as the game's start-up line: a stranger's text.
+    SetDataFolderUnusable(PrintableText(folder, kShownNoteLimit));
     return;
   }
   FFolder = MakeTempFolder();
@@ -186,18 +203,19 @@ std::string TReplaySetup::SummaryLine(const TReplayBackend& replay) const {
   if (!g.Ended) g.EndClock = end;
   std::string line;
   if (g.Played && IsDifficulty(g.Difficulty)) {
-    line = Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " +
-           std::to_string(g.Level) + ", score " + std::to_string(g.Score) + ", lives " +
-           std::to_string(g.Lives) + ", " + Seconds(g.EndClock - g.StartClock) + " s";
+    line = Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " + std::to_string(g.Level) +
+           ", score " + std::to_string(g.Score) + ", lives " + std::to_string(g.Lives) + ", " +
+           Seconds(Since(g.EndClock, g.StartClock)) + " s";
   } else {
-    line = "no game, " + Seconds(end - replay.StartClock()) + " s";
+    line = "no game, " + Seconds(Since(end, replay.StartClock())) + " s";
   }
-  const uint64_t at = replay.OutcomeClock() - replay.StartClock();
+  const uint64_t at = Since(replay.OutcomeClock(), replay.StartClock());
   switch (replay.Outcome()) {
     case TReplayBackend::Differs: return line + ", differs at " + Seconds(at) + " s";
     case TReplayBackend::Stopped: return line + ", stopped at " + Seconds(at) + " s";
     case TReplayBackend::Playing:
-      if (!replay.AtEnd()) return line + ", differs at " + Seconds(end - replay.StartClock()) + " s";
+      if (!replay.AtEnd())
+        return line + ", differs at " + Seconds(Since(end, replay.StartClock())) + " s";
       return line + ", matches";
     case TReplayBackend::Ended: return line + ", matches";
   }
@@ -216,6 +234,6 @@ std::string TReplaySetup::Problem(const TReplayBackend& replay) const {
   return TrFormat(
       "{1} does not replay on this program: the game goes another way from the start "
       "(recorded by version {2} on {3}, this is version {4})",
-      {FullPath(FPath), FContents.Header.ProgramVersion, FContents.Header.System,
-       MRWUZZEL_VERSION});
+      {FullPath(FPath), PrintableText(FContents.Header.ProgramVersion),
+       PrintableText(FContents.Header.System), MRWUZZEL_VERSION});
 }

@@ -39,6 +39,9 @@ class TReplaySetup {
   // A line for stderr when another version of the program made the recording (it may
   // then go another way); "" when this one did.
   std::string VersionNote() const;
+  // A line for stderr when the recording is not complete (the program stopped writing
+  // it, or the file is cut short inside a chunk): where it ends; "" when complete.
+  std::string EndNote() const;
   const TReplayOverview& Overview() const { return FOverview; }
   bool Complete() const { return FContents.Complete; }
   // The replay backend over output (the stream handed over: call once).

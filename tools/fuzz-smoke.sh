@@ -6,6 +6,7 @@
 #
 #   tools/fuzz-smoke.sh                 # 60 s per target
 #   FUZZ_SECONDS=600 tools/fuzz-smoke.sh   # longer; FUZZ_BUILD, FUZZ_JOBS: folder, build jobs
+#   FUZZ_TARGETS="fuzz_replay_stream" tools/fuzz-smoke.sh   # only the targets named
 #
 # The game library is compiled with coverage feedback only where the fuzzed inputs are
 # parsed (fuzz/coverage_allowlist.txt); the drawing code would only slow the fuzzer down.
@@ -17,7 +18,14 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 targets=()
-for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+if [[ -n ${FUZZ_TARGETS:-} ]]; then
+  for t in $FUZZ_TARGETS; do
+    [[ -f fuzz/$t.cpp ]] || { echo "fuzz-smoke: no fuzz target $t (fuzz/$t.cpp)" >&2; exit 2; }
+    targets+=("$t")
+  done
+else
+  for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
 ((${#targets[@]})) || { echo "fuzz-smoke: no fuzz targets" >&2; exit 1; }
 
 echo "== fuzz-smoke: build (${targets[*]})"

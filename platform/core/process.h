@@ -4,6 +4,18 @@
 
 #include <exception>
 
+// A program started with standard input, output or error closed (`2>&-`) would give that
+// number to the next file it opens: the window system's connection, say, and every line
+// meant for stderr would go into it. Each of descriptors 0 to 2 that is not open is opened
+// on the null device. Call first thing, before anything opens a file. On Windows a
+// standard handle that is not valid is left as it is (nothing is written to it).
+void OpenStandardStreams();
+
+// A hang-up (the terminal closed) ends the program as TERM does, through TERM's own
+// handling: the program closes as from its window, and a replay removes its folder.
+// A hang-up ignored from the start (nohup) stays ignored. Nothing on Windows.
+void EndOnHangUp();
+
 // Raises the soft limit of open files to the hard one, as many programs do: the font
 // library opens every font file while it builds its cache, and a tight limit makes it
 // write a cache that lists them as empty, for every program of the machine. False,

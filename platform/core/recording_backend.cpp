@@ -162,9 +162,8 @@ bool TRecordingBackend::PollEvent(TBackendEvent& ev) {
   e.Call = TReplayCall::Poll;
   e.Flag = FInner->PollEvent(ev);
   if (e.Flag) {
-    // What a replay can carry of a typed text is what the toolkit gets.
-    if (ev.Kind == TBackendEvent::TextInput && ev.Text.size() > kReplayMaxText)
-      ev.Text.resize(kReplayMaxText);
+    // What a replay can carry of a typed text is what the toolkit gets, whole characters.
+    if (ev.Kind == TBackendEvent::TextInput) ev.Text.resize(ReplayTextLength(ev.Text));
     if (ev.Kind == TBackendEvent::Wheel) ev.Y = std::clamp(ev.Y, -kReplayMaxWheel, kReplayMaxWheel);
     e.Event = ev;
   }

@@ -302,10 +302,17 @@ class TDecoder {
     }
   }
 
+  // A file that ends inside a chunk ends there: what it holds before it plays. Only what
+  // can be checked of the chunk's frame before its end is, so damage before the cut is
+  // still named.
   void ReadChunks(size_t pos, TReplayContents& out) {
     while (pos < B.size()) {
       if (out.Complete) Damaged(Tr("something follows the end of the recording"));
-      if (B.size() - pos < kChunkFrame) CutShort();
+      const size_t start = pos;
+      if (B.size() - pos < kChunkFrame) {
+        out.CutAfter = start;
+        return;
+      }
       const char* frame = B.data() + pos;
       const uint8_t kind = uint8_t(frame[0]);
       const uint32_t compressed = GetU32(frame + 1);
@@ -319,7 +326,10 @@ class TDecoder {
         BadSize(TrFormat("a chunk of {1} bytes (at most {2})",
                          {std::to_string(raw), std::to_string(kMaxChunkRaw)}));
       pos += kChunkFrame;
-      if (B.size() - pos < compressed) CutShort();
+      if (B.size() - pos < compressed) {
+        out.CutAfter = start;
+        return;
+      }
       const std::string_view payload = B.substr(pos, compressed);
       pos += compressed;
       if (Crc(Crc(frame, 9), payload.data(), payload.size()) != GetU32(frame + 9))

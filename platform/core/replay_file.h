@@ -80,8 +80,13 @@ struct TReplayContents {
   std::string Stream;     // the raw bytes of every data chunk, in order
   bool Complete = false;  // the end chunk was there; false: the recording stops where the
                           // program stopped writing (killed, crashed): it replays up to there
+  // A file that ends inside a chunk (a partial download, a full disk, a kill in the middle
+  // of a write): the bytes of the file up to its last whole chunk, which is what Stream
+  // holds. 0 where the file ends on a chunk's end.
+  size_t CutAfter = 0;
 };
 
 // Reads a whole file's bytes; path only names the file in messages (as its full path).
-// Raises EReplayFile.
+// Raises EReplayFile. A file cut off inside a chunk reads as far as its whole chunks go
+// (CutAfter); one cut inside its header has nothing to play and is Truncated.
 TReplayContents DecodeReplay(std::string_view bytes, const std::string& path);

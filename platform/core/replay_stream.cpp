@@ -1,8 +1,6 @@
 // The recorded inputs as bytes: tags, LEB128 numbers and zigzag differences.
 #include "platform/core/replay_stream.h"
 
-#include <algorithm>
-
 #include "platform/core/messages.h"
 
 namespace {
@@ -49,6 +47,15 @@ bool HasPoint(TBackendEvent::TKind k) {
 }
 
 }  // namespace
+
+size_t ReplayTextLength(std::string_view text) {
+  if (text.size() <= kReplayMaxText) return text.size();
+  // A UTF-8 character is at most four bytes: back over at most three continuation bytes
+  // to the byte that begins the character the limit falls in.
+  size_t n = kReplayMaxText;
+  for (int back = 0; back < 3 && (uint8_t(text[n]) & 0xC0) == 0x80; ++back) --n;
+  return (uint8_t(text[n]) & 0xC0) == 0x80 ? kReplayMaxText : n;
+}
 
 void TReplayStreamWriter::Add(const TReplayEntry& e) {
   std::string& o = FBytes;
@@ -101,7 +108,7 @@ void TReplayStreamWriter::Add(const TReplayEntry& e) {
       if (e.Event.Kind == TBackendEvent::Wheel) PutSigned(o, e.Event.Y);
       if (e.Event.Kind == TBackendEvent::KeyPress) o.push_back(char(uint8_t(e.Event.X)));
       if (e.Event.Kind == TBackendEvent::TextInput) {
-        const size_t n = std::min(e.Event.Text.size(), kReplayMaxText);
+        const size_t n = ReplayTextLength(e.Event.Text);
         PutVarint(o, n);
         o.append(e.Event.Text, 0, n);
       }
@@ -161,10 +168,22 @@ int64_t TReplayStreamReader::Signed() {
 }
 
 namespace {
+constexpr int64_t kCoordinateLimit = 1'000'000;
+
 int Coordinate(int64_t v) {
   // Screen and window coordinates; anything past this is no place on any screen.
-  if (v < -1'000'000 || v > 1'000'000) throw EReplayStream(TrMark("a coordinate is out of range"));
+  if (v < -kCoordinateLimit || v > kCoordinateLimit)
+    throw EReplayStream(TrMark("a coordinate is out of range"));
   return int(v);
+}
+
+// A coordinate moved by a recorded difference. The difference is any 64-bit number a
+// file holds: one that could take a coordinate out of range is refused before it is
+// added, so the sum never passes what an int64_t holds.
+int Moved(int from, int64_t d) {
+  if (d < -2 * kCoordinateLimit || d > 2 * kCoordinateLimit)
+    throw EReplayStream(TrMark("a coordinate is out of range"));
+  return Coordinate(int64_t(from) + d);
 }
 }  // namespace
 
@@ -190,7 +209,7 @@ TReplayEntry TReplayStreamReader::Next() {
     case tCursorDelta: {
       e.Call = TReplayCall::Cursor;
       const int64_t dx = Signed(), dy = Signed();
-      FCursor = {Coordinate(int64_t(FCursor.X) + dx), Coordinate(int64_t(FCursor.Y) + dy)};
+      FCursor = {Moved(FCursor.X, dx), Moved(FCursor.Y, dy)};
       e.Point = FCursor;
       break;
     }

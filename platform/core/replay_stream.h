@@ -54,6 +54,10 @@ class EReplayStream : public std::runtime_error {
 constexpr size_t kReplayMaxText = 4096;
 // The most notches one wheel event carries, either way.
 constexpr int kReplayMaxWheel = 10'000;
+// How much of a typed text one event carries: all of it up to kReplayMaxText bytes,
+// otherwise the longest start within that which ends on a character's boundary (a text
+// cut inside a UTF-8 sequence would reach the game as a broken character).
+size_t ReplayTextLength(std::string_view text);
 
 class TReplayStreamWriter {
  public:

@@ -298,10 +298,6 @@ TEST(ReplayFile, DamagedFilesAreNamed) {
       {"cut in the header length", cut(12), TReplayFault::Truncated, "is cut short"},
       {"cut in the header", cut(14 + l.HeaderLength / 2), TReplayFault::Truncated, "is cut short"},
       {"cut in the header's CRC", cut(l.HeaderEnd - 1), TReplayFault::Truncated, "is cut short"},
-      {"cut inside a chunk's frame", cut(second + 6), TReplayFault::Truncated, "is cut short"},
-      {"cut inside a payload", cut(first + 13 + firstC / 2), TReplayFault::Truncated,
-       "is cut short"},
-      {"cut inside the end chunk", cut(end + 12), TReplayFault::Truncated, "is cut short"},
       {"header CRC flipped", flip(14 + l.HeaderLength, 0x80), TReplayFault::Damaged,
        "is damaged: a checksum does not match"},
       {"header field flipped", flip(20, 0x01), TReplayFault::Damaged, "checksum"},
@@ -309,6 +305,24 @@ TEST(ReplayFile, DamagedFilesAreNamed) {
        "holds a size that makes no sense: a header of 4294967295 bytes"},
       {"payload byte flipped", flip(first + 13 + firstC / 2, 0x10), TReplayFault::Damaged,
        "a checksum does not match"},
+      {"payload byte flipped, the file cut in the next chunk",
+       [&](std::string f) {
+         f[first + 13 + firstC / 2] ^= 0x10;
+         return f.substr(0, second + 20);
+       },
+       TReplayFault::Damaged, "a checksum does not match"},
+      {"bad chunk kind in a frame the file ends in",
+       [&](std::string f) {
+         f[second] = 7;
+         return f.substr(0, second + 13 + 2);
+       },
+       TReplayFault::Damaged, "unknown kind 7"},
+      {"C above 1 MiB in a frame the file ends in",
+       [&](std::string f) {
+         PutU32At(f, second + 1, (1u << 20) + 1);
+         return f.substr(0, second + 13);
+       },
+       TReplayFault::BadSize, "a chunk of 1048577 compressed bytes"},
       {"chunk frame flipped", flip(second + 5, 0x01), TReplayFault::Damaged, "checksum"},
       {"chunk CRC recomputed over a flipped zlib header", flipSealed(first, first + 13, 0x01),
        TReplayFault::Damaged, "the compressed data is broken"},
@@ -320,8 +334,6 @@ TEST(ReplayFile, DamagedFilesAreNamed) {
        TReplayFault::Damaged, "does not have the size it declares"},
       {"C above 1 MiB", put32(first + 1, (1u << 20) + 1, kNoChunk), TReplayFault::BadSize,
        "a chunk of 1048577 compressed bytes"},
-      {"C beyond the file's end", put32(second + 1, 1000, kNoChunk), TReplayFault::Truncated,
-       "is cut short"},
       {"R above 16 MiB", put32(second + 5, (16u << 20) + 1, kNoChunk), TReplayFault::BadSize,
        "a chunk of 16777217 bytes"},
       {"bad chunk kind", flipSealed(second, second, 0x02), TReplayFault::Damaged, "unknown kind 3"},
@@ -372,6 +384,60 @@ TEST(ReplayFile, DamagedFilesAreNamed) {
   }
 }
 
+// A file cut anywhere after its header (a partial download, a full disk) reads as far as
+// its whole chunks go and says where they end; damage before the cut is still refused
+// (above).
+TEST(ReplayFile, AFileCutInsideAChunkReadsToItsLastWholeChunk) {
+  TReplayWriter w(SampleHeader());
+  const std::vector<std::string> parts = {"the first part of the moves", Noise(300 << 10),
+                                          "a third part", Noise(900 << 10)};
+  for (const std::string& p : parts) w.AddChunk(p);
+  w.Finish();
+  const std::string good = w.Bytes();
+  const TLayout l = LayoutOf(good);
+  ASSERT_EQ(l.Chunks.size(), 6u);  // the last part takes two chunks, then the end chunk
+  // The stream the chunks before chunk i hold (the last part fills two chunks).
+  const std::string before[] = {"",
+                                parts[0],
+                                parts[0] + parts[1],
+                                parts[0] + parts[1] + parts[2],
+                                parts[0] + parts[1] + parts[2] + parts[3].substr(0, 512 << 10),
+                                parts[0] + parts[1] + parts[2] + parts[3]};
+  // Half the file lies inside the first chunk of the last part.
+  ASSERT_GT(good.size() / 2, l.Chunks[3] + 13);
+  ASSERT_LT(good.size() / 2, l.Chunks[4]);
+  const struct {
+    const char* how;
+    size_t length;
+    size_t chunksWhole;  // the chunks before the cut
+  } cases[] = {
+      {"in the first chunk's frame", l.HeaderEnd + 5, 0},
+      {"in the first chunk's payload", l.HeaderEnd + 20, 0},
+      {"one byte into the second chunk", l.Chunks[1] + 1, 1},
+      {"at half its length", good.size() / 2, 3},
+      {"in the last data chunk's payload, one byte short", l.Chunks[5] - 1, 4},
+      {"in the end chunk's frame", l.Chunks[5] + 12, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const size_t chunks = c.chunksWhole;
+    const TReplayContents cut = DecodeReplay(good.substr(0, c.length), "r.wuzrec");
+    EXPECT_FALSE(cut.Complete);
+    EXPECT_EQ(cut.CutAfter, chunks == 0 ? l.HeaderEnd : l.Chunks[chunks]);
+    EXPECT_EQ(cut.Stream, before[chunks]);
+    ExpectSameHeader(cut.Header, SampleHeader());
+  }
+  // The same chunk's frame claiming more than the file holds is a cut as well.
+  std::string claims = good.substr(0, l.Chunks[2]);
+  claims += good.substr(l.Chunks[2], 13);
+  PutU32At(claims, l.Chunks[2] + 1, 1000);
+  EXPECT_EQ(DecodeReplay(claims, "r.wuzrec").CutAfter, l.Chunks[2]);
+  // Files that end on a chunk's end are not cut: a killed program's, and a whole one.
+  EXPECT_EQ(DecodeReplay(good.substr(0, l.Chunks[3]), "r.wuzrec").CutAfter, 0u);
+  EXPECT_EQ(DecodeReplay(good, "r.wuzrec").CutAfter, 0u);
+  EXPECT_TRUE(DecodeReplay(good, "r.wuzrec").Complete);
+}
+
 #ifndef _WIN32
 // Under a German locale the messages come from the German catalogue beside the test.
 TEST(ReplayFile, MessagesAreGermanUnderAGermanLocale) {
@@ -398,7 +464,7 @@ TEST(ReplayFile, MessagesAreGermanUnderAGermanLocale) {
     std::string File;
     const char* Says;
   } cases[] = {
-      {w.Bytes().substr(0, w.Bytes().size() - 1), "/r.wuzrec ist abgeschnitten"},
+      {w.Bytes().substr(0, 20), "/r.wuzrec ist abgeschnitten"},
       {bad, "/r.wuzrec ist beschädigt: eine Prüfsumme stimmt nicht"},
       {"text", "/r.wuzrec ist keine Spielaufzeichnung"},
   };

@@ -3,9 +3,13 @@
 // read past the end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backends/headless/headless.h"
+#include "platform/core/recording_backend.h"
 #include "platform/core/replay_stream.h"
 
 namespace {
@@ -152,4 +156,86 @@ TEST(ReplayStream, MalformedEntriesAreRefused) {
         EReplayStream)
         << c.what;
   }
+}
+
+namespace {
+std::string Varint(uint64_t v) {
+  std::string out;
+  for (; v >= 0x80; v >>= 7) out.push_back(char(uint8_t(v) | 0x80));
+  out.push_back(char(uint8_t(v)));
+  return out;
+}
+std::string Zigzag(int64_t v) { return Varint((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
+}  // namespace
+
+// Differences a file may hold that no recorder writes: the largest and smallest 64-bit
+// numbers, after a cursor away from 0, so a sum would pass what a 64-bit number holds
+// (the sanitizer build stops on such a sum). Refused as out of range, however large.
+TEST(ReplayStream, HugeCursorDifferencesAreRefusedBeforeTheyAreAdded) {
+  constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  const struct {
+    const char* what;
+    int64_t firstX, dx, dy;
+  } cases[] = {
+      {"dx at the largest after x 5", 5, kMax, 0},
+      {"dx at the smallest after x -5", -5, kMin, 0},
+      {"dy at the largest", 5, 0, kMax},
+      {"dy at the smallest", 5, -5, kMin},
+      {"dx just past two screens' width", 0, 2'000'001, 0},
+  };
+  for (const auto& c : cases) {
+    // A cursor at (firstX, firstX), then the difference.
+    const std::string bytes =
+        "\x07" + Zigzag(c.firstX) + Zigzag(c.firstX) + "\x07" + Zigzag(c.dx) + Zigzag(c.dy);
+    TReplayStreamReader r(bytes);
+    const TReplayEntry first = r.Next();
+    EXPECT_EQ(first.Point.X, int(c.firstX)) << c.what;
+    EXPECT_THROW(r.Next(), EReplayStream) << c.what;
+  }
+  // The whole range stays readable: from one edge to the other in one step.
+  const std::string edge = "\x07" + Zigzag(-1'000'000) + Zigzag(1'000'000) + "\x07" +
+                           Zigzag(2'000'000) + Zigzag(-2'000'000);
+  TReplayStreamReader r(edge);
+  r.Next();
+  const TReplayEntry across = r.Next();
+  EXPECT_EQ(across.Point.X, 1'000'000);
+  EXPECT_EQ(across.Point.Y, -1'000'000);
+}
+
+// A typed text above the limit is cut where a character begins, by the writer and by
+// the recorder (which hands the same cut text to the game), never inside a character.
+TEST(ReplayStream, ALongTypedTextIsCutOnACharactersBoundary) {
+  const std::string two = "\xc3\xa4", three = "\xe2\x82\xac", four = "\xf0\x9f\x98\x80";
+  const struct {
+    std::string text;
+    size_t kept;
+  } cases[] = {
+      {std::string(kReplayMaxText - 1, 'a') + two + "b", kReplayMaxText - 1},
+      {std::string(kReplayMaxText - 2, 'a') + three, kReplayMaxText - 2},
+      {std::string(kReplayMaxText - 1, 'a') + four, kReplayMaxText - 1},
+      {std::string(kReplayMaxText - 3, 'a') + four + "b", kReplayMaxText - 3},
+      {std::string(kReplayMaxText - 2, 'a') + two + two, kReplayMaxText},
+      {std::string(kReplayMaxText, 'a') + two, kReplayMaxText},
+      {std::string(kReplayMaxText, 'a'), kReplayMaxText},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplayTextLength(c.text), c.kept);
+    TReplayStreamWriter w;
+    w.Add(Event(TBackendEvent::TextInput, 0, 0, c.text));
+    const std::string bytes = w.Take();
+    TReplayStreamReader r(bytes);
+    EXPECT_EQ(r.Next().Event.Text, c.text.substr(0, c.kept));
+    EXPECT_TRUE(r.AtEnd());
+  }
+  // The recorder: the game gets the same whole characters the recording keeps.
+  auto inner = std::make_unique<THeadlessBackend>();
+  THeadlessBackend* keys = inner.get();
+  TRecordingBackend recorder(std::move(inner), TReplayHeader{});
+  keys->Type(cases[0].text);
+  TBackendEvent ev;
+  ASSERT_TRUE(recorder.PollEvent(ev));
+  ASSERT_EQ(ev.Kind, TBackendEvent::TextInput);
+  EXPECT_EQ(ev.Text, std::string(kReplayMaxText - 1, 'a'));
+  // Continuation bytes all the way (no UTF-8 at all): cut at the limit all the same.
+  EXPECT_EQ(ReplayTextLength(std::string(kReplayMaxText + 10, '\x80')), kReplayMaxText);
 }

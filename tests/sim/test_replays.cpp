@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -171,12 +172,35 @@ TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
   } cases[] = {
       {"not a recording", "seed 1\n100 quit\n", "is not a game recording"},
       {"empty", "", "is not a game recording"},
-      {"truncated", good.substr(0, good.size() - 7), "is cut short"},
+      {"cut inside its header", good.substr(0, 40), "is cut short"},
       {"a newer format", newer, "format 2"},
       {"damaged", flipped, "is damaged"},
       {"another program's game", Recording(c.Header, wrongDigests), "does not replay"},
   };
-  for (const Case& k : cases) {
+  std::vector<Case> more;
+  // The program records HIGHSCORE.DAT and nothing else, once.
+  const auto withFiles = [&](std::vector<TReplayStartFile> files) {
+    TReplayHeader h = c.Header;
+    h.Files = std::move(files);
+    return Recording(h, Entries(c.Stream));
+  };
+  const TReplayStartFile table = c.Header.Files.at(0);
+  ASSERT_EQ(table.Name, "HIGHSCORE.DAT");
+  more.push_back({"a second start file", withFiles({table, {"OTHER.DAT", true, "x"}}),
+                  "more than one start file"});
+  more.push_back({"the table twice", withFiles({table, table}), "more than one start file"});
+  more.push_back({"10,000 start files",
+                  withFiles(std::vector<TReplayStartFile>(10'000, {"HIGHSCORE.DAT", false, ""})),
+                  "more than one start file"});
+  // Windows' device names, and names that are the table's own file there only.
+  for (const char* name : {"CON", "NUL", "aux.txt", "COM1", "lpt1.dat", "CONIN$", "highscore.dat",
+                           "HIGHSCORE.DAT.", "HIGHSCORE.DAT ", "OTHER.DAT", "../HIGHSCORE.DAT"})
+    more.push_back(
+        {name, withFiles({{name, true, table.Bytes}}), "a start file other than HIGHSCORE.DAT"});
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), more.begin(), more.end());
+  ASSERT_EQ(Replay(withFiles({})).ExitCode, 0) << "a recording of no start file at all plays";
+  for (const Case& k : all) {
     TSimRun run = Replay(k.bytes);
     EXPECT_EQ(run.ExitCode, 2) << k.what << ": " << run.Stdout << run.Stderr;
     EXPECT_EQ(run.Stdout, "") << k.what;
@@ -194,6 +218,116 @@ TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
       << german.Stderr;
 #endif
 }
+// A file cut anywhere (a partial download, a full disk) plays as far as its whole chunks
+// go, with one line saying where it ends.
+TEST_F(ReplayOfAGame, ARecordingCutAtHalfItsLengthPlaysToItsLastWholeChunk) {
+  const std::string good = Rec();
+  const std::string half = good.substr(0, good.size() / 2);
+  const TReplayContents cut = DecodeReplay(half, "rec.wuzrec");
+  ASSERT_NE(cut.CutAfter, 0u);
+  TSimRun run = Replay(half);
+  EXPECT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+  EXPECT_NE(run.Stdout.find(", matches\n"), std::string::npos) << run.Stdout;
+  EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
+  EXPECT_NE(run.Stderr.find("rec.wuzrec is cut short after " + std::to_string(cut.CutAfter) +
+                            " bytes: it plays as far as its whole chunks go, to "),
+            std::string::npos)
+      << run.Stderr;
+  // It ends where its last whole chunk does: the time said is the last clock it holds.
+  uint64_t last = 0;
+  for (const TReplayEntry& e : Entries(cut.Stream))
+    if (e.Call == TReplayCall::Now || e.Call == TReplayCall::Wait) last = e.Value;
+  const double said = SecondsIn(run.Stderr, "go, to ");
+  EXPECT_NEAR(said, double(last - cut.Header.StartClock) / 1000, 0.1) << run.Stderr;
+  EXPECT_LT(said, SecondsIn(Replay(good).Stdout, "lives 0, ")) << run.Stderr;
+  EXPECT_EQ(run.Files.size(), 1u);
+}
+
+// Texts of a recording that reach the terminal (its version, its system, the reason it
+// noted for an unusable data folder) come out without the escape sequences, bells and
+// carriage returns a stranger put in: a terminal's title or a hidden line stay as they are.
+TEST_F(ReplayOfAGame, ControlCharactersOfARecordingNeverReachTheTerminal) {
+  const TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
+  const std::string hostile =
+      "owned\x1b]0;a new title\x07\r\x1b[2K\x1b[1A\x9b"
+      "2J\xc2\x9b"
+      "1m\xe2\x80\xae\xff end";
+  TReplayHeader h = c.Header;
+  h.ProgramVersion = "9.9 " + hostile;
+  h.System = "sys " + hostile;
+  // The version noted in every run; the data folder's reason shown at start-up.
+  TReplayHeader unusable = h;
+  for (auto& [name, value] : unusable.Settings)
+    if (name == "data-folder") value = "folder " + hostile;
+  std::vector<TReplayEntry> wrongDigests = Entries(c.Stream);
+  for (TReplayEntry& e : wrongDigests)
+    if (e.Call == TReplayCall::Checksum) e.Value ^= 1;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<const char*> shows;
+  } cases[] = {
+      {"the data folder's reason",
+       Recording(unusable, Entries(c.Stream)),
+       {"9.9 owned", "folder owned"}},
+      // Another program's game: the line names the version and the system.
+      {"version and system", Recording(h, wrongDigests), {"9.9 owned", "sys owned"}},
+      // Cut short: the line on where it ends, too.
+      {"cut short",
+       Recording(unusable, Entries(c.Stream)).substr(0, Rec().size() / 2),
+       {"9.9 owned", "is cut short"}},
+  };
+  for (const auto& k : cases) {
+    TSimRun run = Replay(k.bytes);
+    const std::string printed = run.Stdout + run.Stderr;
+    for (const char* text : k.shows)
+      EXPECT_NE(printed.find(text), std::string::npos) << k.what << ": " << text << "\n" << printed;
+    std::string lines = printed;
+    for (size_t at; (at = lines.find("\r\n")) != std::string::npos;) lines.erase(at, 1);
+    for (char bad : {'\x1b', '\x07', '\r', '\x9b', '\xff'})
+      EXPECT_EQ(lines.find(bad), std::string::npos)
+          << k.what << ": byte " << int(uint8_t(bad)) << "\n"
+          << printed;
+    EXPECT_EQ(printed.find("\xc2\x9b"), std::string::npos) << k.what;
+    EXPECT_EQ(printed.find("\xe2\x80\xae"), std::string::npos) << k.what;
+    EXPECT_NE(printed.find(" end"), std::string::npos) << k.what << printed;
+  }
+  // A recorded text of any length is shown cut short: one line of a screen or two.
+  TReplayHeader longer = c.Header;
+  longer.ProgramVersion = "9.9 " + std::string(100'000, 'x');
+  TSimRun run = Replay(Recording(longer, Entries(c.Stream)));
+  EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_NE(run.Stderr.find("9.9 xxx"), std::string::npos) << run.Stderr;
+  EXPECT_LT(run.Stderr.size(), 600u) << run.Stderr;
+}
+
+// A recording whose clocks lie before its start clock: every time shown is counted from
+// the start, never a number wrapped around below zero.
+TEST_F(ReplayOfAGame, ARecordingWhoseClockGoesBackShowsNoHugeTime) {
+  const TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
+  std::vector<TReplayEntry> menu;
+  for (const TReplayEntry& e : Entries(c.Stream)) {
+    if (e.Call == TReplayCall::Mark) break;
+    menu.push_back(e);
+  }
+  const std::vector<TReplayEntry> startUp(menu.begin(), menu.begin() + 50);
+  TReplayHeader late = c.Header;
+  late.StartClock += 3'600'000;
+  for (const auto& entries : {startUp, menu, Entries(c.Stream)}) {
+    TSimRun run = Replay(Recording(late, entries));
+    ASSERT_NE(run.Stdout.find(" s"), std::string::npos) << run.Stdout << run.Stderr;
+    // Every time in the line ("12.3 s") is within the hour the recording lasts at most.
+    std::istringstream words(run.Stdout);
+    std::string word, before;
+    while (words >> word) {
+      if (word.rfind("s", 0) == 0 && !before.empty() && std::isdigit(uint8_t(before[0]))) {
+        EXPECT_LT(std::atof(before.c_str()), 3600.0) << run.Stdout;
+      }
+      before = word;
+    }
+  }
+}
+
 // A program killed in the second minute of a game leaves a recording that replays up to
 // within a second of the kill: it is flushed every second of play.
 TEST(Replay, AKilledRunReplaysToWithinASecondOfItsEnd) {

@@ -25,6 +25,7 @@
 // gives the times, from the recording's start, of screenshots and dumps to take) and one
 // line sums it up: the last game's difficulty, level, score, lives and length, and
 // "matches" or "differs at T s" (exit 0 or 1; 2 for a file that is no good).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -256,10 +257,27 @@ bool ReadScript(const char* path, TScript& script, bool recording = false) {
   return true;
 }
 
+// TERM or INT (a hang-up comes as TERM) during a replay: noted, and acted on where the
+// replay next passes a recorded wait, outside the handler.
+volatile std::sig_atomic_t StopSignal = 0;
+void NoteStop(int sig) { StopSignal = sig; }
+
+// The replay's temporary folder removed, then the signal's own end of the program.
+[[noreturn]] void EndBySignal(std::unique_ptr<TReplaySetup>& setup) {
+  const int sig = StopSignal;
+  setup.reset();
+  std::fflush(stdout);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  std::_Exit(128 + sig);
+}
+
 // Replays the recording as fast as the machine goes and prints the line that sums it up.
 int Replay(const char* file, const char* scriptPath) {
   TScript script;
   if (scriptPath && !ReadScript(scriptPath, script)) return 2;
+  for (int sig : {SIGTERM, SIGINT})
+    if (std::signal(sig, NoteStop) == SIG_IGN) std::signal(sig, SIG_IGN);
   std::unique_ptr<TReplaySetup> setup;
   try {
     setup = std::make_unique<TReplaySetup>(file);
@@ -267,6 +285,7 @@ int Replay(const char* file, const char* scriptPath) {
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
     return 2;
   }
+  if (StopSignal) EndBySignal(setup);
   if (const std::string note = setup->VersionNote(); !note.empty())
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
   const uint64_t start = setup->Header().StartClock;
@@ -277,7 +296,10 @@ int Replay(const char* file, const char* scriptPath) {
   auto replay = setup->Backend(std::move(owned), TReplayPace{});
   TReplayBackend* r = replay.get();
   // The script's screenshots and dumps fall due as the recorded clock passes them.
-  r->OnClock = [output](uint64_t t) { output->AdvanceTo(t); };
+  r->OnClock = [output, &setup](uint64_t t) {
+    if (StopSignal) EndBySignal(setup);
+    output->AdvanceTo(t);
+  };
   Application.Initialize(std::move(replay));
   try {
     setup->Apply();
@@ -291,19 +313,22 @@ int Replay(const char* file, const char* scriptPath) {
   const std::string line = setup->SummaryLine(*r), problem = setup->Problem(*r);
   const int code = setup->ExitCode(*r);
   Application.Shutdown();
+  if (StopSignal) EndBySignal(setup);
   if (!problem.empty()) {
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", problem.c_str());
     return 2;
   }
   std::printf("%s\n", line.c_str());
-  if (!setup->Complete())
-    std::fprintf(stderr, "mrwuzzel-sim: %s ends where the program stopped writing it\n", file);
+  if (const std::string note = setup->EndNote(); !note.empty())
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
   return failed ? 2 : code;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   IgnoreBrokenPipes();
+  EndOnHangUp();
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--replay" && (argc == 3 || argc == 4))
     return Replay(argv[2], argc == 4 ? argv[3] : nullptr);

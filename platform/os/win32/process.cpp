@@ -8,6 +8,13 @@
 // Files are opened with CreateFileW, whose handles have no small per-process limit.
 bool PrepareDescriptorLimit() { return true; }
 
+// A standard handle that is not valid stays so: the C runtime's writes to it fail and
+// nothing reaches any other handle, so there is nothing to reopen.
+void OpenStandardStreams() {}
+
+// Windows has no hang-up signal.
+void EndOnHangUp() {}
+
 // Windows has no SIGPIPE: a write to a closed pipe fails and nothing more.
 void IgnoreBrokenPipes() {}
 
