@@ -7,7 +7,6 @@
 #include "help/help_page.h"
 #include "highscores/screen.h"
 #include "platform/core/toolkit.h"
-#include "shell/replay_keeper.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -28,10 +27,7 @@ void ToggleHidden() {
 // Four independent rows, so a page and a line can scroll in one tick.
 constexpr TKeyPoll kPolls[] = {
     {VK_F12, ppBeforePlay, Always, ToggleHidden},
-    {VK_RETURN, ppBeforePlay, NameEntryOpen, [] {
-       EndNameEntry();
-       NameEntrySaved();
-     }},
+    {VK_RETURN, ppBeforePlay, NameEntryOpen, EndNameEntry},
     {VK_PRIOR, ppAfterPlay, HelpOnScreen, [] { ScrollHelp(hcPageUp); }},
     {VK_NEXT, ppAfterPlay, HelpOnScreen, [] { ScrollHelp(hcPageDown); }},
     {VK_UP, ppAfterPlay, HelpOnScreen, [] { ScrollHelp(hcLineUp); }},

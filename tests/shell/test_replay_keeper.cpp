@@ -8,6 +8,7 @@
 // is exact.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,6 +117,9 @@ class ReplayKeeper : public ::testing::Test {
 
   std::string Place(int n) const { return Folder + "/place-" + std::to_string(n) + ".wuzrec"; }
   std::string Last() const { return Folder + "/last.wuzrec"; }
+  // The file the run writes while it runs.
+  static std::string LiveName() { return "last-" + std::to_string(::getpid()) + ".wuzrec"; }
+  std::string Live() const { return Folder + "/" + LiveName(); }
   std::vector<std::string> FilesKept() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(Folder))
@@ -132,28 +136,30 @@ class ReplayKeeper : public ::testing::Test {
 TEST_F(ReplayKeeper, KeepsTheLastGameAndTheGameOfItsEntry) {
   Boot(true);
   PlayGame(0);
-  // last.wuzrec is written live from the first game on.
-  const auto growing = ReadFile(Last());
+  // The run's own file is written live from the first game on.
+  const auto growing = ReadFile(Live());
   ASSERT_TRUE(growing);
   EXPECT_EQ(GamesIn(*growing), 1);
-  EXPECT_EQ(FilesKept(), std::vector<std::string>{"last.wuzrec"});
+  EXPECT_EQ(FilesKept(), std::vector<std::string>{LiveName()});
 
   PlayGame(55);  // place 6
   ASSERT_EQ(HighScores[6].Score, 55u);
   PlayGame(5);   // below the tenth
-  EXPECT_EQ(FilesKept(), (std::vector<std::string>{"last.wuzrec", "place-6.wuzrec"}));
+  EXPECT_EQ(FilesKept(), (std::vector<std::string>{LiveName(), "place-6.wuzrec"}));
 
   // The entry's recording is complete, as far as its game: the run's first two games.
   bool complete = false;
   EXPECT_EQ(GamesIn(*ReadFile(Place(6)), &complete), 2);
   EXPECT_TRUE(complete);
-  // The last one grows with the run and holds all three.
+  // The run's file grows with the run and holds all three.
   complete = true;
-  EXPECT_EQ(GamesIn(*ReadFile(Last()), &complete), 3);
+  EXPECT_EQ(GamesIn(*ReadFile(Live()), &complete), 3);
   EXPECT_FALSE(complete);
+  // At the run's end it is complete, as last.wuzrec.
   EndRecording(*Recorder);
   EXPECT_EQ(GamesIn(*ReadFile(Last()), &complete), 3);
   EXPECT_TRUE(complete);
+  EXPECT_EQ(FilesKept(), (std::vector<std::string>{"last.wuzrec", "place-6.wuzrec"}));
 }
 
 TEST_F(ReplayKeeper, AnEntryAboveMovesTheRecordingsBelowItDown) {
@@ -165,7 +171,7 @@ TEST_F(ReplayKeeper, AnEntryAboveMovesTheRecordingsBelowItDown) {
   ASSERT_EQ(HighScores[3].Score, 85u);
   ASSERT_EQ(HighScores[7].Score, 55u);
   EXPECT_EQ(FilesKept(),
-            (std::vector<std::string>{"last.wuzrec", "place-3.wuzrec", "place-7.wuzrec"}));
+            (std::vector<std::string>{LiveName(), "place-3.wuzrec", "place-7.wuzrec"}));
   EXPECT_EQ(ReadFile(Place(7)), first);
   EXPECT_EQ(GamesIn(*ReadFile(Place(3))), 2);
 }
@@ -182,8 +188,113 @@ TEST_F(ReplayKeeper, AnEntryAnotherGameSavedGetsNoRecording) {
   });
   ASSERT_EQ(HighScores[2].Score, 95u);
   ASSERT_EQ(HighScores[7].Score, 55u);
-  EXPECT_EQ(FilesKept(), (std::vector<std::string>{"last.wuzrec", "place-7.wuzrec"}));
+  EXPECT_EQ(FilesKept(), (std::vector<std::string>{LiveName(), "place-7.wuzrec"}));
   EXPECT_EQ(GamesIn(*ReadFile(Place(7))), 1);
+}
+
+// In a data folder everyone may write with the sticky bit (as /tmp), the replays folder
+// and every file in it follow the rule of the table's file: a link is followed only when
+// it is the player's own (or the folder owner's), and another user's folder is not
+// written into. A refused folder costs one line; the game is played all the same and
+// nothing is written through the link. The other user is a child process that becomes
+// them (the tests run as root); without root this test skips.
+TEST_F(ReplayKeeper, TheReplaysFolderAndItsFilesFollowTheLinkRule) {
+  constexpr uid_t kStranger = 4300;
+  if (::geteuid() != 0 || highscore_test::AsUser(kStranger, kStranger, [] { return 0; }) != 0)
+    GTEST_SKIP() << "needs root to play another user";
+  auto as = [](const std::function<bool()>& body) {
+    return highscore_test::AsUser(kStranger, kStranger, [&] { return body() ? 0 : 1; }) == 0;
+  };
+  // The player's file that a link may lead to, and a folder of the stranger's that the
+  // player may write.
+  auto secretAndTheirs = [as] {
+    return ::mkdir("private", 0700) == 0 &&
+           (highscore_test::WriteBytes("secret bytes", "private/secret"), true) &&
+           as([] { return ::mkdir("theirs", 0777) == 0 && ::chmod("theirs", 0777) == 0; });
+  };
+  const struct {
+    const char* What;
+    std::function<bool()> Make;  // in the sticky data folder, after secretAndTheirs
+    bool Kept;                   // the recordings are kept (through the player's link)
+    const char* Recording;       // where last.wuzrec then is
+    const char* Link = nullptr;  // the player's link, which stays
+  } cases[] = {
+      {"another user's replays link to their folder, with their link to the player's file",
+       [as] {
+         return as([] {
+           return ::symlink("theirs", "replays") == 0 &&
+                  ::symlink("../private/secret", "theirs/last.wuzrec") == 0;
+         });
+       },
+       false, nullptr},
+      {"another user's replays folder, with their link to the player's file",
+       [as] {
+         return as([] {
+           return ::mkdir("replays", 0777) == 0 && ::chmod("replays", 0777) == 0 &&
+                  ::symlink("../private/secret", "replays/last.wuzrec") == 0;
+         });
+       },
+       false, nullptr},
+      {"another user's link in the player's own replays folder open to all",
+       [as] {
+         return ::mkdir("replays", 01777) == 0 && ::chmod("replays", 01777) == 0 &&
+                as([] { return ::symlink("../private/secret", "replays/last.wuzrec") == 0; });
+       },
+       true, nullptr},
+      {"the player's own replays link to a folder of the player's",
+       [] { return ::mkdir("mine", 0700) == 0 && ::symlink("mine", "replays") == 0; }, true,
+       "mine/last.wuzrec", "replays"},
+      {"the player's own link in the replays folder",
+       [] {
+         return ::mkdir("replays", 0700) == 0 && ::mkdir("kept", 0700) == 0 &&
+                ::symlink("../kept/last.wuzrec", "replays/last.wuzrec") == 0;
+       },
+       true, "kept/last.wuzrec", "replays/last.wuzrec"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    bool made = false;
+    TBootOptions options;
+    options.BeforeStart = [&] {
+      highscore_test::WriteBytes(EncodeFile(LowTable()));
+      made = ::chmod(".", 01777) == 0 && secretAndTheirs() && c.Make();
+    };
+    options.WrapBackend = [this](std::unique_ptr<TBackend> b) -> std::unique_ptr<TBackend> {
+      auto r = StartRecording(std::move(b), "", true);
+      Recorder = r.get();
+      return r;
+    };
+    testing::internal::CaptureStderr();
+    P.emplace(options);
+    P->ClickItem(8);  // Einstellungen
+    P->ClickItem(7);  // extrem
+    P->ClickItem(9);  // zurück
+    PlayGame(55);
+    EndRecording(*Recorder);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ReadFile("private/secret"), "secret bytes") << "written through a stranger's link";
+    for (const auto& e : std::filesystem::directory_iterator("theirs"))
+      EXPECT_TRUE(e.is_symlink()) << "written into a stranger's folder: " << e.path();
+    std::error_code ec;
+    if (!c.Kept) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_TRUE(err.find("another user") != std::string::npos) << err;
+      EXPECT_EQ(HighScores[6].Score, 55u) << "the game went on and saved its entry";
+    } else if (c.Recording) {
+      EXPECT_TRUE(err.empty()) << err;
+      EXPECT_EQ(GamesIn(ReadFile(c.Recording).value_or("")), 1) << "not kept through the link";
+      EXPECT_TRUE(std::filesystem::is_symlink(c.Link, ec)) << c.Link;
+    } else {
+      // The folder is the player's: the run's recording is kept, the stranger's link in
+      // last.wuzrec's place is refused when the run ends.
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_TRUE(err.find("symbolic link of another user") != std::string::npos) << err;
+      EXPECT_TRUE(std::filesystem::is_symlink("replays/last.wuzrec", ec));
+      EXPECT_EQ(GamesIn(ReadFile("replays/place-6.wuzrec").value_or("")), 1);
+    }
+    P.reset();
+  }
 }
 
 TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
