@@ -83,7 +83,7 @@ void SweepEndedRuns() {
       if (const uint64_t id = IdIn(f.Name, "last-", ".wuzrec")) {
         if (WriterRuns(path, id)) continue;
         if (f.Modified >= last) {
-          MoveFile(path, InFolder(kLast));
+          MoveFileOver(path, InFolder(kLast));
           last = f.Modified;
         } else {
           RemoveFile(path);
@@ -204,7 +204,7 @@ void KeepReplaysIn(TRecordingBackend* recorder, const std::string& folder) {
 void EndKeepingReplays() {
   if (Keeper.Folder && !Keeper.LivePath.empty()) {
     try {
-      MoveFile(Keeper.LivePath, InFolder(kLast));
+      MoveFileOver(Keeper.LivePath, InFolder(kLast));
     } catch (const EInOutError& e) {
       Report(e);
     }

@@ -262,7 +262,7 @@ class THeldFolder {
 // Gives the regular file at from (never a link in its place) the name to, replacing what
 // is there (a link in to's place is followed by the rule above; a folder or anything else
 // that is not a file is refused). Raises EInOutError; from is then left as it was.
-void MoveFile(const std::string& from, const std::string& to);
+void MoveFileOver(const std::string& from, const std::string& to);
 
 // The mark of this process on the file at path it writes, for other processes to see:
 // while the mark lives, and not a moment longer however the process ends, WriterRuns

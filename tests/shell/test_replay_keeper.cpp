@@ -8,7 +8,6 @@
 // is exact.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,8 @@
 #include <vector>
 
 #include "menus/menu_pages.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/files.h"
 #include "platform/core/recording_backend.h"
 #include "platform/core/replay_file.h"
 #include "platform/core/replay_stream.h"
@@ -118,7 +119,7 @@ class ReplayKeeper : public ::testing::Test {
   std::string Place(int n) const { return Folder + "/place-" + std::to_string(n) + ".wuzrec"; }
   std::string Last() const { return Folder + "/last.wuzrec"; }
   // The file the run writes while it runs.
-  static std::string LiveName() { return "last-" + std::to_string(::getpid()) + ".wuzrec"; }
+  static std::string LiveName() { return "last-" + std::to_string(ProcessId()) + ".wuzrec"; }
   std::string Live() const { return Folder + "/" + LiveName(); }
   std::vector<std::string> FilesKept() const {
     std::vector<std::string> names;
@@ -192,6 +193,7 @@ TEST_F(ReplayKeeper, AnEntryAnotherGameSavedGetsNoRecording) {
   EXPECT_EQ(GamesIn(*ReadFile(Place(7))), 1);
 }
 
+#ifndef _WIN32
 // In a data folder everyone may write with the sticky bit (as /tmp), the replays folder
 // and every file in it follow the rule of the table's file: a link is followed only when
 // it is the player's own (or the folder owner's), and another user's folder is not
@@ -297,6 +299,8 @@ TEST_F(ReplayKeeper, TheReplaysFolderAndItsFilesFollowTheLinkRule) {
   }
 }
 
+#endif
+
 TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
   Boot(false);
   PlayGame(55);
@@ -305,3 +309,67 @@ TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+// A replay of a recording that found HIGHSCORE.DAT unreadable at start-up (a folder, or a
+// file larger than any table) plays with a folder in that file's place in its temporary
+// folder; when the replay ends, nothing of it is left in TMPDIR.
+TEST(ReplayFolder, AReplayOfAnUnreadableTableLeavesNoTemporaryFolder) {
+  const std::string root = std::filesystem::temp_directory_path() / "mrwuzzel-replay-test-XXXXXX";
+  std::vector<char> templ(root.begin(), root.end());
+  templ.push_back('\0');
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const std::string folder = templ.data();
+  const std::string tmp = folder + "/tmp";
+  std::filesystem::create_directory(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  const auto oldFolder = std::filesystem::current_path();
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+  } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("HIGHSCORE.DAT"); }},
+      {"70,000 bytes", [] { highscore_test::WriteBytes(std::string(70'000, 'x')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string data = folder + "/data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directory(data);
+    std::filesystem::current_path(data);
+    c.Make();
+    TReplayHeader header = StartConditions();
+    std::filesystem::current_path(oldFolder);
+    TReplayStreamWriter stream;
+    TReplayEntry now;
+    now.Call = TReplayCall::Now;
+    now.Value = 1000;
+    stream.Add(now);
+    header.StartClock = 1000;
+    TReplayWriter writer(header);
+    writer.AddChunk(stream.Take());
+    writer.Finish();
+    const std::string recording = folder + "/rec.wuzrec";
+    highscore_test::WriteBytes(writer.Bytes(), recording);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    {
+      TReplaySetup setup(recording);
+      setup.Apply();
+      ASSERT_FALSE(std::filesystem::is_empty(tmp)) << "no temporary folder was made";
+    }
+    SetDataFolder("");
+    if (oldTmp)
+      setenv("TMPDIR", keptTmp.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+      left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left[0];
+  }
+  std::filesystem::remove_all(folder);
+}
+}  // namespace
+#endif

@@ -634,7 +634,7 @@ std::vector<TFolderEntry> THeldFolder::Files() const {
   return files;
 }
 
-void MoveFile(const std::string& from, const std::string& to) {
+void MoveFileOver(const std::string& from, const std::string& to) {
   constexpr const char* kCannot = TrMark("{1}: cannot give the file its new name: {2}");
   TFd src(OpenFolderOf(from));
   if (src.Fd < 0) Raise(errno == ENOTDIR ? ENOENT : errno, from, kCannot);

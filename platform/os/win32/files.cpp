@@ -766,7 +766,7 @@ std::vector<TFolderEntry> THeldFolder::Files() const {
   return files;
 }
 
-void MoveFile(const std::string& from, const std::string& to) {
+void MoveFileOver(const std::string& from, const std::string& to) {
   const DWORD attributes = GetFileAttributesW(Wide(from).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Raise(LastError(), from, "give the file its new name");
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) RaiseRefusedLink(from);
