@@ -106,8 +106,8 @@ std::unique_ptr<TRecordingBackend> StartRecording(std::unique_ptr<TBackend> back
 }
 
 void EndRecording(TRecordingBackend& recorder) {
-  for (const std::string& line : recorder.Finish()) std::fprintf(stderr, "mrwuzzel: %s\n", line.c_str());
-  EndKeepingReplays();
+  for (const std::string& line : FinishRecording(recorder))
+    std::fprintf(stderr, "mrwuzzel: %s\n", line.c_str());
 }
 
 // --- Replays ---------------------------------------------------------------------------

@@ -201,13 +201,18 @@ void KeepReplaysIn(TRecordingBackend* recorder, const std::string& folder) {
   TableSavedHook = PlacesFollowTable;
 }
 
-void EndKeepingReplays() {
-  if (Keeper.Folder && !Keeper.LivePath.empty()) {
+std::vector<std::string> FinishRecording(TRecordingBackend& recorder) {
+  // Its mark goes first: on Windows a file held open cannot be replaced by its complete
+  // version. The process still runs, which says as much until the file has moved.
+  Keeper.Mark.reset();
+  std::vector<std::string> problems = recorder.Finish();
+  if (Keeper.Recorder == &recorder && Keeper.Folder && !Keeper.LivePath.empty()) {
     try {
       MoveFileOver(Keeper.LivePath, InFolder(kLast));
     } catch (const EInOutError& e) {
-      Report(e);
+      problems.push_back(e.what());
     }
   }
   KeepReplaysIn(nullptr, "");
+  return problems;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TRecordingBackend;
 
@@ -27,7 +28,7 @@ TGameSummary LastGameNow();
 
 // From the first game on, the recorder also writes into a file of this run's own in
 // folder, last-<process id>.wuzrec, which becomes folder/last.wuzrec at the run's end
-// (EndKeepingReplays); one that a run left that no longer runs becomes last.wuzrec when
+// (FinishRecording); one that a run left that no longer runs becomes last.wuzrec when
 // the next run's first game begins (unless last.wuzrec is newer: it then goes). Each
 // entry of the top ten gets the recording of the game that made it,
 // folder/place-N.wuzrec, moved along and dropped as the table changes (under the table's
@@ -35,6 +36,7 @@ TGameSummary LastGameNow();
 // folder is held as THeldFolder holds it: made when there is none, another user's link
 // or folder refused. Raises EInOutError (nothing is then kept). nullptr: none of that.
 void KeepReplaysIn(TRecordingBackend* recorder, const std::string& folder);
-// At the run's end, once the recorder has finished its files: the run's recording
-// becomes last.wuzrec, and nothing more is kept.
-void EndKeepingReplays();
+// Ends the recording at the run's end: the recorder completes its files (see
+// TRecordingBackend::Finish, whose lines are returned), the run's own file becomes
+// last.wuzrec, and nothing more is kept.
+std::vector<std::string> FinishRecording(TRecordingBackend& recorder);

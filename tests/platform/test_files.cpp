@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/files.h"
+#include "platform/core/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -284,6 +285,28 @@ TEST_F(Files, AStrangersLinkInASharedStickyFolderIsRefused) {
   // Removing it follows nothing: the link goes, the file it names stays.
   EXPECT_TRUE(RemoveFile(link));
   EXPECT_EQ(Get(target), "secret");
+}
+
+// A replay's temporary folder goes whole: files, folders in it and what is in them. A
+// link in it is removed itself: the folder and the file it leads to stay as they were.
+TEST_F(Files, ATemporaryFolderIsRemovedWholeWithoutFollowingItsLinks) {
+  const std::string outside = (Folder / "outside").string();
+  ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+  Put("kept", outside + "/file");
+  ASSERT_EQ(::setenv("TMPDIR", Folder.c_str(), 1), 0);
+  const std::string temp = MakeTempFolder();
+  ::unsetenv("TMPDIR");
+  ASSERT_EQ(temp.substr(0, temp.rfind('/')), Folder.string());
+  ASSERT_EQ(::mkdir((temp + "/HIGHSCORE.DAT").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((temp + "/HIGHSCORE.DAT/deeper").c_str(), 0500), 0);
+  Put("x", temp + "/HIGHSCORE.DAT/file");
+  ASSERT_EQ(::symlink(outside.c_str(), (temp + "/folder-link").c_str()), 0);
+  ASSERT_EQ(::symlink((outside + "/file").c_str(), (temp + "/HIGHSCORE.DAT/file-link").c_str()), 0);
+  EXPECT_TRUE(InTempFolder(temp + "/HIGHSCORE.DAT"));
+  RemoveTempFolder(temp);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+  EXPECT_FALSE(InTempFolder(temp + "/HIGHSCORE.DAT"));
+  EXPECT_EQ(Get(outside + "/file"), "kept");
 }
 
 TEST_F(Files, ANewFileGetsTheDefaultPermissions) {

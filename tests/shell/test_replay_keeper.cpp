@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -310,21 +311,34 @@ TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
 
 }  // namespace
 
-#ifndef _WIN32
 namespace {
+// The system's folder for temporary files, for this process: TMPDIR, or on Windows TMP.
+void SetTempFolder(const std::string& folder) {
+#ifdef _WIN32
+  _putenv_s("TMP", folder.c_str());  // "" removes it
+#else
+  if (folder.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", folder.c_str(), 1);
+#endif
+}
+
 // A replay of a recording that found HIGHSCORE.DAT unreadable at start-up (a folder, or a
 // file larger than any table) plays with a folder in that file's place in its temporary
-// folder; when the replay ends, nothing of it is left in TMPDIR.
+// folder; when the replay ends, nothing of it is left in the temporary folder.
 TEST(ReplayFolder, AReplayOfAnUnreadableTableLeavesNoTemporaryFolder) {
-  const std::string root = std::filesystem::temp_directory_path() / "mrwuzzel-replay-test-XXXXXX";
-  std::vector<char> templ(root.begin(), root.end());
-  templ.push_back('\0');
-  ASSERT_NE(mkdtemp(templ.data()), nullptr);
-  const std::string folder = templ.data();
-  const std::string tmp = folder + "/tmp";
-  std::filesystem::create_directory(tmp);
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string keptTmp = oldTmp ? oldTmp : "";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("mrwuzzel-replay-test-" + std::to_string(ProcessId()));
+  std::filesystem::remove_all(folder);
+  const std::filesystem::path tmp = folder / "tmp";
+  std::filesystem::create_directories(tmp);
+#ifdef _WIN32
+  const char* kept = std::getenv("TMP");
+#else
+  const char* kept = std::getenv("TMPDIR");
+#endif
+  const std::string keptTmp = kept ? kept : "";
   const auto oldFolder = std::filesystem::current_path();
   const struct {
     const char* What;
@@ -335,7 +349,7 @@ TEST(ReplayFolder, AReplayOfAnUnreadableTableLeavesNoTemporaryFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    const std::string data = folder + "/data";
+    const std::filesystem::path data = folder / "data";
     std::filesystem::remove_all(data);
     std::filesystem::create_directory(data);
     std::filesystem::current_path(data);
@@ -351,19 +365,16 @@ TEST(ReplayFolder, AReplayOfAnUnreadableTableLeavesNoTemporaryFolder) {
     TReplayWriter writer(header);
     writer.AddChunk(stream.Take());
     writer.Finish();
-    const std::string recording = folder + "/rec.wuzrec";
+    const std::string recording = (folder / "rec.wuzrec").string();
     highscore_test::WriteBytes(writer.Bytes(), recording);
-    setenv("TMPDIR", tmp.c_str(), 1);
+    SetTempFolder(tmp.string());
     {
       TReplaySetup setup(recording);
       setup.Apply();
-      ASSERT_FALSE(std::filesystem::is_empty(tmp)) << "no temporary folder was made";
+      EXPECT_FALSE(std::filesystem::is_empty(tmp)) << "no temporary folder was made";
     }
     SetDataFolder("");
-    if (oldTmp)
-      setenv("TMPDIR", keptTmp.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    SetTempFolder(keptTmp);
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(tmp))
       left.push_back(e.path().filename().string());
@@ -372,4 +383,3 @@ TEST(ReplayFolder, AReplayOfAnUnreadableTableLeavesNoTemporaryFolder) {
   std::filesystem::remove_all(folder);
 }
 }  // namespace
-#endif

@@ -18,6 +18,7 @@
 
 #include "platform/core/data_folder.h"
 #include "platform/core/files.h"
+#include "platform/core/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -293,3 +294,30 @@ TEST_F(WindowsFiles, ADeviceNameIsNoFile) {
     }
   }
 }
+
+namespace {
+// A replay's temporary folder goes whole: files (a read-only one too), folders in it and
+// what is in them. A link in it (a symbolic link, a junction) is removed itself: the
+// folder it leads to stays as it was.
+TEST_F(WindowsFiles, ATemporaryFolderIsRemovedWholeWithoutFollowingItsLinks) {
+  const fs::path outside = Folder / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "file", std::ios::binary) << "kept";
+  const std::string temp = MakeTempFolder();
+  const fs::path t = fs::u8path(temp);
+  fs::create_directories(t / "HIGHSCORE.DAT" / "deeper");
+  std::ofstream(t / "HIGHSCORE.DAT" / "file", std::ios::binary) << "x";
+  SetFileAttributesW((t / "HIGHSCORE.DAT" / "file").wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+  const bool linked =
+      CreateSymbolicLinkW((t / "folder-link").wstring().c_str(), outside.wstring().c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  EXPECT_TRUE(InTempFolder(temp + "\\HIGHSCORE.DAT"));
+  RemoveTempFolder(temp);
+  EXPECT_EQ(GetFileAttributesW(t.wstring().c_str()), INVALID_FILE_ATTRIBUTES) << temp << " is left";
+  EXPECT_FALSE(InTempFolder(temp + "\\HIGHSCORE.DAT"));
+  std::ifstream in(outside / "file", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "kept") << (linked ? "removed through the link" : "");
+}
+}  // namespace
