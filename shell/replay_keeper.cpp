@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -102,11 +103,74 @@ void SweepEndedRuns() {
   }
 }
 
+// The table the place files were last arranged to, kept beside them: a game that keeps
+// no recordings (another build, --data-dir naming the same folder) may save into the
+// table meanwhile and move its entries without moving their files. One line a place:
+// score, difficulty and the name's bytes in hex.
+constexpr const char* kArrangement = ".places";
+
+std::string EncodeArrangement(const TTable& t) {
+  std::string out;
+  char hex[3];
+  for (int i = 1; i <= kHighScorePlaces; ++i) {
+    out += std::to_string(t[size_t(i)].Score) + " " + std::to_string(t[size_t(i)].Mode) + " ";
+    for (char c : t[size_t(i)].Name.View()) {
+      std::snprintf(hex, sizeof hex, "%02x", unsigned(uint8_t(c)));
+      out += hex;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// False for anything but ten lines as EncodeArrangement writes them.
+bool DecodeArrangement(const std::string& bytes, TTable& t) {
+  size_t at = 0;
+  for (int i = 1; i <= kHighScorePlaces; ++i) {
+    const size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return false;
+    const std::string line = bytes.substr(at, end - at);
+    at = end + 1;
+    unsigned long score = 0;
+    unsigned mode = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%lu %u %n", &score, &mode, &used) != 2 || score > UINT32_MAX ||
+        mode > 255)
+      return false;
+    const std::string hex = line.substr(size_t(used));
+    if (hex.size() % 2 != 0 || hex.size() / 2 > 10) return false;
+    std::string name;
+    for (size_t k = 0; k < hex.size(); k += 2) {
+      unsigned byte = 0;
+      if (!std::isxdigit(uint8_t(hex[k])) || !std::isxdigit(uint8_t(hex[k + 1])) ||
+          std::sscanf(hex.c_str() + k, "%2x", &byte) != 1)
+        return false;
+      name.push_back(char(byte));
+    }
+    t[size_t(i)] = THighScoreEntry{};
+    t[size_t(i)].Name.Assign(name);
+    t[size_t(i)].Score = uint32_t(score);
+    t[size_t(i)].Mode = uint8_t(mode);
+  }
+  return at == bytes.size();
+}
+
 // After every save of the table, under its lock: the recordings of the entries follow
 // them to their new places; the entry this game added gets the recording so far, and an
-// entry that left the table or that another game added has none.
-void PlacesFollowTable(const THighScoreEntry* before, const THighScoreEntry* added) {
+// entry that left the table or that another game added has none. The files are where
+// the arrangement kept beside them says, or where none is kept (the first time), at the
+// places the table had before this save.
+void PlacesFollowTable(const THighScoreEntry* table, const THighScoreEntry* added) {
   if (!Keeper.Recorder || !Keeper.Folder) return;
+  TTable before{};
+  bool known = false;
+  try {
+    known = DecodeArrangement(ReadWholeFile(InFolder(kArrangement), 4096), before);
+  } catch (const EInOutError& e) {
+    if (e.Code != ENOENT) Report(e);
+  }
+  if (!known)
+    for (int i = 1; i <= kHighScorePlaces; ++i) before[size_t(i)] = table[i];
   TTable now;
   for (int i = 0; i <= kHighScorePlaces; ++i) now[size_t(i)] = HighScores[i];
   // Which place of the table before each place now holds, by its entry.
@@ -115,7 +179,7 @@ void PlacesFollowTable(const THighScoreEntry* before, const THighScoreEntry* add
   int ours = 0;
   for (int j = 1; j <= kHighScorePlaces; ++j) {
     for (int i = 1; i <= kHighScorePlaces; ++i)
-      if (!used[size_t(i)] && SameEntry(before[i], now[size_t(j)])) {
+      if (!used[size_t(i)] && SameEntry(before[size_t(i)], now[size_t(j)])) {
         from[size_t(j)] = i;
         used[size_t(i)] = true;
         break;
@@ -149,6 +213,11 @@ void PlacesFollowTable(const THighScoreEntry* before, const THighScoreEntry* add
       Report(e);
     }
   }
+  try {
+    WriteWhole(InFolder(kArrangement), EncodeArrangement(now));
+  } catch (const EInOutError& e) {
+    Report(e);
+  }
 }
 }  // namespace
 
@@ -165,8 +234,17 @@ void GameBegins() {
     try {
       const std::string live = InFolder("last-" + std::to_string(ProcessId()) + ".wuzrec");
       Keeper.Mark = std::make_unique<TWriterMark>(live);
+      try {
+        Keeper.Recorder->WriteTo(live);
+      } catch (...) {
+        // Nothing of this run in it: it must not become last.wuzrec.
+        Keeper.Mark.reset();
+        try {
+          RemoveFile(live);
+        } catch (const EInOutError&) {}
+        throw;
+      }
       Keeper.LivePath = live;
-      Keeper.Recorder->WriteTo(live);
     } catch (const std::exception& e) {
       Report(e);
     }

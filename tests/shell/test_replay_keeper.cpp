@@ -124,8 +124,9 @@ class ReplayKeeper : public ::testing::Test {
   std::string Live() const { return Folder + "/" + LiveName(); }
   std::vector<std::string> FilesKept() const {
     std::vector<std::string> names;
+    // .places is the keeper's note of which entry each place file belongs to.
     for (const auto& e : std::filesystem::directory_iterator(Folder))
-      names.push_back(e.path().filename().string());
+      if (e.path().filename() != ".places") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -301,6 +302,29 @@ TEST_F(ReplayKeeper, TheReplaysFolderAndItsFilesFollowTheLinkRule) {
 }
 
 #endif
+
+// A game that keeps no recordings saves into the table while this one runs and moves an
+// entry that has a recording: the file follows the entry where this game's save puts it,
+// from where the file was, not from where the other game put the entry.
+TEST_F(ReplayKeeper, ASaveOfAGameThatKeepsNoRecordingsLeavesTheFilesInLine) {
+  Boot(true);
+  PlayGame(55);  // place 6
+  const auto first = ReadFile(Place(6));
+  ASSERT_TRUE(first);
+  PlayGame(85, [] {
+    std::vector<TRow> rows = LowTable();
+    rows.insert(rows.begin() + 5, TRow{"Rec", 55, 4});
+    rows.insert(rows.begin() + 1, TRow{"Other", 95, 4});
+    rows.resize(10);
+    highscore_test::WriteBytes(EncodeFile(rows));
+  });
+  ASSERT_EQ(HighScores[4].Score, 85u);
+  ASSERT_EQ(HighScores[8].Score, 55u);
+  EXPECT_EQ(FilesKept(),
+            (std::vector<std::string>{LiveName(), "place-4.wuzrec", "place-8.wuzrec"}));
+  EXPECT_EQ(ReadFile(Place(8)), first);
+  EXPECT_EQ(GamesIn(*ReadFile(Place(4))), 2);
+}
 
 TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
   Boot(false);
