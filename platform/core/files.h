@@ -17,7 +17,8 @@
 // opened, so a link or another file put in its place meanwhile is never written
 // through. A replacement replaces the file at the end of a followed link and the link
 // stays; so does a file written by appending. A removal follows no link: it removes the
-// link.
+// link. A folder the program keeps its own files in is held open (THeldFolder): the
+// operations on the files in it work in the folder that was opened.
 #pragma once
 
 #include <cstddef>
@@ -79,7 +80,10 @@ using TWaitPump = std::function<void(uint32_t ms)>;
 // cannot be had (no locks on that file system, a game that holds it for seconds) the
 // save goes on without: a lock only orders saves, it never stops one; the table module
 // reads the file again just before it replaces it in any case. While it waits, pump is
-// called at least every 20 ms (none: it sleeps).
+// called at least every 20 ms (none: it sleeps). The own lock's file is removed as it is
+// let go, and those that killed games left are removed by the next save, so that they
+// do not pile up. A file in a folder of MakeTempFolder's (a replay's) takes no locks:
+// nobody else reaches it.
 class TSaveLock {
  public:
   TSaveLock(const std::string& path, const TWaitPump& pump);
@@ -266,7 +270,9 @@ void MoveFileOver(const std::string& from, const std::string& to);
 
 // The mark of this process on the file at path it writes, for other processes to see:
 // while the mark lives, and not a moment longer however the process ends, WriterRuns
-// says so. Makes the file (empty) where there is none. Raises EInOutError.
+// says so. Makes the file (empty) where there is none. It keeps nobody from reading or
+// writing the file; on Windows a marked file cannot be replaced (TRecordReplacement):
+// the mark goes first. Raises EInOutError.
 class TWriterMark {
  public:
   explicit TWriterMark(const std::string& path);

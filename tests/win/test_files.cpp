@@ -320,4 +320,39 @@ TEST_F(WindowsFiles, ATemporaryFolderIsRemovedWholeWithoutFollowingItsLinks) {
   s << in.rdbuf();
   EXPECT_EQ(s.str(), "kept") << (linked ? "removed through the link" : "");
 }
+
+// Whether the writer of a file named after its process still runs: its mark tells, also
+// when the id in the name is another's; the mark keeps nobody from reading or writing the
+// file, and goes with its holder.
+TEST_F(WindowsFiles, AWritersMarkTellsThatItRunsAndGoesWithIt) {
+  constexpr uint64_t kGone = 0x7ffffff0;  // no process has this id
+  {
+    TWriterMark mark(Path);
+    EXPECT_TRUE(WriterRuns(Path, kGone));
+    {
+      TAppendFile out(Path);
+      out.Append("abc", 3);
+    }
+    EXPECT_EQ(ReadWholeFile(Path, 100), "abc");
+  }
+  EXPECT_FALSE(WriterRuns(Path, kGone));
+  EXPECT_FALSE(WriterRuns(Path, ProcessId()));
+}
+
+// A held folder cannot be renamed away while it is held; a move gives a file a new name
+// over an old one.
+TEST_F(WindowsFiles, AHeldFolderStaysWhereItIsAndAMoveReplaces) {
+  const fs::path kept = Folder / "kept";
+  {
+    THeldFolder held(kept.string());
+    std::ofstream(kept / "a", std::ios::binary) << "one";
+    std::ofstream(kept / "b", std::ios::binary) << "old";
+    MoveFileOver((kept / "a").string(), (kept / "b").string());
+    ASSERT_EQ(held.Files().size(), 1u);
+    EXPECT_EQ(held.Files()[0].Name, "b");
+    EXPECT_FALSE(MoveFileExW(kept.wstring().c_str(), (Folder / "moved").wstring().c_str(), 0))
+        << "the held folder was renamed";
+  }
+  EXPECT_EQ(ReadWholeFile((kept / "b").string(), 100), "one");
+}
 }  // namespace
