@@ -585,6 +585,7 @@ THeldFolder::THeldFolder(std::string path) : FPath(std::move(path)) {
   TFd fd(::openat(place.Dir.Fd, place.Name.c_str(),
                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.Fd < 0) {
+    const int code = errno;
     struct stat st;
     if (::fstatat(place.Dir.Fd, place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(st.st_mode)) RaiseRefusedLink(FPath);  // put there since it was found
@@ -592,7 +593,7 @@ THeldFolder::THeldFolder(std::string path) : FPath(std::move(path)) {
         throw EInOutError(ENOTDIR, TrFormat("{1}: this is {2}, not a folder; nothing is kept in it",
                                             {FullPath(FPath), KindOf(st.st_mode)}));
     }
-    Raise(errno, FPath, kCannot);
+    Raise(code, FPath, kCannot);
   }
   // Another user's folder may hold links of that user's, and those the rule follows
   // (they are the folder owner's): nothing of ours is written into it.
@@ -666,6 +667,7 @@ void MoveFileOver(const std::string& from, const std::string& to) {
 }
 
 TWriterMark::TWriterMark(const std::string& path) {
+  const FileFaultPause noFaults;  // the test hook's faults are meant for the file's writes
   const TPlace place = FindPlace(path, TrMark("{1}: cannot create the file: {2}"));
   TFd fd(OpenInPlace(place, path, O_RDONLY | O_CREAT, TFileOp::Create));
   if (fd.Fd < 0) Raise(errno, path, TrMark("{1}: cannot create the file: {2}"));
