@@ -202,6 +202,11 @@ bool ReadForSave(TFileContent& c) {
   return whole;
 }
 
+}  // namespace
+
+TTableSavedHook TableSavedHook = nullptr;
+
+namespace {
 // Saves the table; newPlace (1..10, 0: none) is the entry this game has just added,
 // which is placed into the file's table instead when another game saved in between.
 // True when the table in memory changed that way.
@@ -260,6 +265,14 @@ bool Save(int newPlace) {
     KnownExists = true;
     KnownBytes = written;
     DamagedAtLoad = false;
+    if (TableSavedHook) {
+      THighScoreEntry onDisk[kHighScorePlaces + 1];
+      if (whole)
+        DecodeTable(now.Bytes, onDisk);
+      else
+        for (int i = 1; i <= kHighScorePlaces; ++i) onDisk[i] = now.Exists ? before[i] : THighScoreEntry{};
+      TableSavedHook(onDisk, withEntry ? &entry : nullptr);
+    }
     return merged;
   }
 }

@@ -25,3 +25,11 @@ void SaveHighScores();
 // table by the top-ten rule and the result becomes the table in memory and in the
 // file: true then (the screen must show it). Raises EInOutError as SaveHighScores.
 bool SaveHighScoresWithNewEntry(int place);
+
+// Called by each save while it still holds the save lock, once the new table (HighScores)
+// is in the file, so that what is kept beside the table follows it before another game's
+// save can change it again: before is the table the file held until then (1..10, as read
+// just before it was replaced, other games' entries included), added the entry this save
+// added (nullptr: none). nullptr: nothing is called.
+using TTableSavedHook = void (*)(const THighScoreEntry* before, const THighScoreEntry* added);
+extern TTableSavedHook TableSavedHook;

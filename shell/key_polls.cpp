@@ -9,7 +9,6 @@
 #include "highscores/screen.h"
 #include "platform/core/toolkit.h"
 #include "shell/commands.h"
-#include "shell/replay_keeper.h"
 #include "shell/window_handling.h"
 #include "state/form.h"
 #include "state/game_state.h"
@@ -30,10 +29,7 @@ void ToggleHidden() {
 // Four independent rows, so a page and a line can scroll in one tick.
 constexpr TKeyPoll kPolls[] = {
     {VK_F12, ppBeforePlay, Always, ToggleHidden},
-    {VK_RETURN, ppBeforePlay, NameEntryOpen, [] {
-       EndNameEntry();
-       NameEntrySaved();
-     }},
+    {VK_RETURN, ppBeforePlay, NameEntryOpen, EndNameEntry},
     {VK_PRIOR, ppAfterPlay, HelpOnScreen, [] { ScrollHelp(hcPageUp); }},
     {VK_NEXT, ppAfterPlay, HelpOnScreen, [] { ScrollHelp(hcPageDown); }},
     {VK_UP, ppAfterPlay, HelpOnScreen, [] { ScrollHelp(hcLineUp); }},

@@ -96,15 +96,7 @@ std::unique_ptr<TRecordingBackend> StartRecording(std::unique_ptr<TBackend> back
   if (keepReplays) {
     // Without a folder for them the game is played all the same; the line says why.
     try {
-      const std::string folder = DataFilePath("replays");
-      if (const int code = MakePrivateFolder(folder); code != 0 && code != EEXIST)
-        throw EInOutError(code, TrFormat("{1}: the folder for the recordings cannot be made: {2}",
-                                         {FullPath(folder), IoErrorText(code)}));
-      if (!IsFolder(folder))
-        throw EInOutError(ENOTDIR,
-                          TrFormat("{1}: the folder for the recordings is not a folder",
-                                   {FullPath(folder)}));
-      KeepReplaysIn(recorder.get(), folder);
+      KeepReplaysIn(recorder.get(), DataFilePath("replays"));
     } catch (const EInOutError& e) {
       std::fprintf(stderr, "mrwuzzel: %s\n", e.what());
     }
@@ -113,8 +105,8 @@ std::unique_ptr<TRecordingBackend> StartRecording(std::unique_ptr<TBackend> back
 }
 
 void EndRecording(TRecordingBackend& recorder) {
-  KeepReplaysIn(nullptr, "");
-  for (const std::string& line : recorder.Finish()) std::fprintf(stderr, "mrwuzzel: %s\n", line.c_str());
+  for (const std::string& line : FinishRecording(recorder))
+    std::fprintf(stderr, "mrwuzzel: %s\n", line.c_str());
 }
 
 // --- Replays ---------------------------------------------------------------------------

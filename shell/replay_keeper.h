@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TRecordingBackend;
 
@@ -20,16 +21,22 @@ struct TGameSummary {
 // over, before the table or the menu follows).
 void GameBegins();
 void GameEnds();
-// After a name entry was saved: the table may hold a new entry, and entries below it
-// moved down.
-void NameEntrySaved();
-
 // The last game so far (or the one still going on).
 const TGameSummary& LastGame();
 // The last game with the state as it is now filled in, where it has not ended.
 TGameSummary LastGameNow();
 
-// From the first game on, the recorder also writes into folder/last.wuzrec, and each
-// entry of the top ten gets the recording of the game that made it, folder/place-N.wuzrec
-// (moved along and dropped as the table changes). nullptr: none of that.
-void KeepReplaysIn(TRecordingBackend* recorder, std::string folder);
+// From the first game on, the recorder also writes into a file of this run's own in
+// folder, last-<process id>.wuzrec, which becomes folder/last.wuzrec at the run's end
+// (FinishRecording); one that a run left that no longer runs becomes last.wuzrec when
+// the next run's first game begins (unless last.wuzrec is newer: it then goes). Each
+// entry of the top ten gets the recording of the game that made it,
+// folder/place-N.wuzrec, moved along and dropped as the table changes (under the table's
+// save lock, so that games saving into one table keep the files in line with it). The
+// folder is held as THeldFolder holds it: made when there is none, another user's link
+// or folder refused. Raises EInOutError (nothing is then kept). nullptr: none of that.
+void KeepReplaysIn(TRecordingBackend* recorder, const std::string& folder);
+// Ends the recording at the run's end: the recorder completes its files (see
+// TRecordingBackend::Finish, whose lines are returned), the run's own file becomes
+// last.wuzrec, and nothing more is kept.
+std::vector<std::string> FinishRecording(TRecordingBackend& recorder);

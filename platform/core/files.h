@@ -17,7 +17,8 @@
 // opened, so a link or another file put in its place meanwhile is never written
 // through. A replacement replaces the file at the end of a followed link and the link
 // stays; so does a file written by appending. A removal follows no link: it removes the
-// link.
+// link. A folder the program keeps its own files in is held open (THeldFolder): the
+// operations on the files in it work in the folder that was opened.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The code of a read that finds the end of the file before the record is complete.
 constexpr int kReadPastEnd = 100;
@@ -78,7 +80,10 @@ using TWaitPump = std::function<void(uint32_t ms)>;
 // cannot be had (no locks on that file system, a game that holds it for seconds) the
 // save goes on without: a lock only orders saves, it never stops one; the table module
 // reads the file again just before it replaces it in any case. While it waits, pump is
-// called at least every 20 ms (none: it sleeps).
+// called at least every 20 ms (none: it sleeps). The own lock's file is removed as it is
+// let go, and those that killed games left are removed by the next save, so that they
+// do not pile up. A file in a folder of MakeTempFolder's (a replay's) takes no locks:
+// nobody else reaches it.
 class TSaveLock {
  public:
   TSaveLock(const std::string& path, const TWaitPump& pump);
@@ -91,8 +96,10 @@ class TSaveLock {
   uint32_t WaitedMs() const { return FWaitedMs; }
 
  private:
-  intptr_t FOwn = -1;   // a descriptor, or on Windows a handle
-  intptr_t FFile = -1;  // a descriptor (none on Windows)
+  intptr_t FOwn = -1;     // a descriptor, or on Windows a handle
+  intptr_t FOwnDir = -1;  // the own lock's folder, a descriptor (none on Windows)
+  std::string FOwnName;   // the own lock's file in it
+  intptr_t FFile = -1;    // a descriptor (none on Windows)
   uint32_t FWaitedMs = 0;
 };
 
@@ -225,6 +232,65 @@ class TAppendFile {
 // what it names. False when there is none; raises EInOutError for anything else (a folder
 // or another thing that is not a file in its place: kNotRegularFile).
 bool RemoveFile(const std::string& path);
+
+// A regular file in a held folder, and when it last changed (nanoseconds of the system's
+// clock).
+struct TFolderEntry {
+  std::string Name;
+  int64_t Modified = 0;
+};
+
+// A folder the program keeps files of its own in (the recordings kept beside the table),
+// opened once and held. A symbolic link in its place is followed by the rule above, and
+// what it leads to must be a folder of the player's own: another user's folder may hold
+// links of that user's, which the rule follows (they are the folder owner's). It is made,
+// for the player's eyes only, when there is none. While it is held, every operation on a
+// path directly in it (Path() + "/" + name) works in the folder that was opened, whatever
+// is put at its path meanwhile. Raises EInOutError (kRefusedLink for a link that is not
+// followed and for another user's folder).
+class THeldFolder {
+ public:
+  explicit THeldFolder(std::string path);
+  ~THeldFolder();
+  THeldFolder(const THeldFolder&) = delete;
+  THeldFolder& operator=(const THeldFolder&) = delete;
+  const std::string& Path() const { return FPath; }
+  // The regular files in it (links, folders and the rest are left out).
+  std::vector<TFolderEntry> Files() const;
+
+ private:
+  std::string FPath;
+  intptr_t FFd = -1;  // a descriptor, or on Windows a handle
+};
+
+// Gives the regular file at from (never a link in its place) the name to, replacing what
+// is there (a link in to's place is followed by the rule above; a folder or anything else
+// that is not a file is refused). Raises EInOutError; from is then left as it was.
+void MoveFileOver(const std::string& from, const std::string& to);
+
+// The mark of this process on the file at path it writes, for other processes to see:
+// while the mark lives, and not a moment longer however the process ends, WriterRuns
+// says so. Makes the file (empty) where there is none. It keeps nobody from reading or
+// writing the file; on Windows a marked file cannot be replaced (TRecordReplacement):
+// the mark goes first. Raises EInOutError.
+class TWriterMark {
+ public:
+  explicit TWriterMark(const std::string& path);
+  ~TWriterMark();
+  TWriterMark(const TWriterMark&) = delete;
+  TWriterMark& operator=(const TWriterMark&) = delete;
+
+ private:
+  intptr_t FHandle = -1;  // a descriptor, or on Windows a handle
+};
+
+// This process's id, as files named after it hold it.
+uint64_t ProcessId();
+// Whether the process pid, after which the file at path is named, may still write it:
+// its mark is on the file, or none is and that process runs. Ids are reused: another
+// program that has the id keeps the file alive for a while, the safe side; so does a
+// file that cannot be looked at.
+bool WriterRuns(const std::string& path, uint64_t pid);
 
 // Test hook: makes the Nth call of one file operation from now fail with a chosen
 // system error code, as a disk that fills up or a file that will not open would. A

@@ -8,6 +8,10 @@
 // (TMPDIR when it is an absolute path, /tmp otherwise; on Windows the user's), for the
 // user's eyes only. Raises EInOutError (platform/core/files.h).
 std::string MakeTempFolder();
-// Removes the folder made by MakeTempFolder with the files directly in it (what the game
-// wrote there); what cannot be removed stays. Never raises.
+// Removes the folder made by MakeTempFolder with everything the program made in it,
+// folders included. A link in it is removed itself, never followed: nothing outside the
+// folder is touched. What cannot be removed stays. Never raises.
 void RemoveTempFolder(const std::string& path);
+// path names a file directly in a folder MakeTempFolder made (and that is not removed
+// yet): nobody else reaches it.
+bool InTempFolder(const std::string& path);

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "highscores/screen.h"
 #include "highscores/table.h"
 #include "platform/core/files.h"
+#include "platform/core/temp_folder.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"
@@ -310,4 +312,82 @@ TEST(SaveLock, TheGameGoesOnWhileItsSaveWaits) {
   EXPECT_TRUE(handledDuringTheSave) << "nothing was handled while the save waited";
   EXPECT_TRUE(p.Backend().Errors.empty());
   EXPECT_EQ(ScoreAt(ReadBytes(), 1), 2000u) << "the save did not follow";
+}
+
+namespace {
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+// The own locks' files do not pile up in the runtime folder: each save removes its own
+// as it lets go, and the next save removes those that killed games left, which nobody
+// holds; one that another game holds stays, and a link with a lock's name is neither
+// followed nor removed. A replay's save, in its private folder, takes no lock at all.
+TEST(SaveLock, LockFilesDoNotPileUp) {
+  char templ[] = "/tmp/mrwuzzel-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string runtime = templ;
+  const char* old = getenv("XDG_RUNTIME_DIR");
+  const std::string kept = old ? old : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string left = runtime + "/mrwuzzel-save-0123456789abcdef.lock";
+  const std::string link = runtime + "/mrwuzzel-save-fedcba9876543210.lock";
+  const std::string outside = runtime + ".outside";
+  WriteBytes("outside", outside);
+  WriteBytes("", left);
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+
+  // Another game holds the lock of its file while this one saves twice.
+  int held[2], done[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    close(done[1]);
+    {
+      TSaveLock lock(runtime + ".other/HIGHSCORE.DAT", {});
+      char c = lock.OwnHeld() ? 'y' : 'n';
+      (void)!write(held[1], &c, 1);
+      while (read(done[0], &c, 1) > 0) {}
+    }
+    _exit(0);
+  }
+  close(done[0]);
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  for (const char* file : {"/a/HIGHSCORE.DAT", "/b/HIGHSCORE.DAT"}) {
+    TSaveLock lock(runtime + file, {});
+    EXPECT_TRUE(lock.OwnHeld());
+  }
+  // The other game's lock and the link stay.
+  const std::vector<std::string> during = NamesIn(runtime);
+  EXPECT_EQ(during.size(), 2u);
+  EXPECT_TRUE(std::find(during.begin(), during.end(), "mrwuzzel-save-fedcba9876543210.lock") !=
+              during.end());
+  close(done[1]);
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_EQ(NamesIn(runtime), std::vector<std::string>{"mrwuzzel-save-fedcba9876543210.lock"});
+  EXPECT_EQ(ReadBytes(outside), "outside");
+
+  const std::string replay = MakeTempFolder();
+  {
+    TSaveLock lock(replay + "/HIGHSCORE.DAT", {});
+    EXPECT_FALSE(lock.OwnHeld());
+  }
+  RemoveTempFolder(replay);
+  EXPECT_EQ(NamesIn(runtime), std::vector<std::string>{"mrwuzzel-save-fedcba9876543210.lock"});
+
+  if (old)
+    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(runtime);
+  std::filesystem::remove(outside);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/files.h"
+#include "platform/core/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -284,6 +286,86 @@ TEST_F(Files, AStrangersLinkInASharedStickyFolderIsRefused) {
   // Removing it follows nothing: the link goes, the file it names stays.
   EXPECT_TRUE(RemoveFile(link));
   EXPECT_EQ(Get(target), "secret");
+}
+
+// A replay's temporary folder goes whole: files, folders in it and what is in them. A
+// link in it is removed itself: the folder and the file it leads to stay as they were.
+TEST_F(Files, ATemporaryFolderIsRemovedWholeWithoutFollowingItsLinks) {
+  const std::string outside = (Folder / "outside").string();
+  ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+  Put("kept", outside + "/file");
+  ASSERT_EQ(::setenv("TMPDIR", Folder.c_str(), 1), 0);
+  const std::string temp = MakeTempFolder();
+  ::unsetenv("TMPDIR");
+  ASSERT_EQ(temp.substr(0, temp.rfind('/')), Folder.string());
+  ASSERT_EQ(::mkdir((temp + "/HIGHSCORE.DAT").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((temp + "/HIGHSCORE.DAT/deeper").c_str(), 0500), 0);
+  Put("x", temp + "/HIGHSCORE.DAT/file");
+  ASSERT_EQ(::symlink(outside.c_str(), (temp + "/folder-link").c_str()), 0);
+  ASSERT_EQ(::symlink((outside + "/file").c_str(), (temp + "/HIGHSCORE.DAT/file-link").c_str()), 0);
+  EXPECT_TRUE(InTempFolder(temp + "/HIGHSCORE.DAT"));
+  RemoveTempFolder(temp);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+  EXPECT_FALSE(InTempFolder(temp + "/HIGHSCORE.DAT"));
+  EXPECT_EQ(Get(outside + "/file"), "kept");
+}
+
+// Whether the writer of a file named after its process still runs: its mark tells, also
+// when the id in the name is another's (ids are reused, or come from another system's
+// processes); without the mark, whether the process runs. Ours without a mark is not
+// written by us.
+TEST_F(Files, AWritersMarkTellsThatItRunsAndGoesWithIt) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(done[1]);
+    {
+      TWriterMark mark(Path);
+      (void)!::write(ready[1], "x", 1);
+      char c;
+      while (::read(done[0], &c, 1) > 0) {}
+    }
+    ::_exit(0);
+  }
+  ::close(done[0]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  constexpr uint64_t kGone = 0x7ffffff0;  // no process has this id
+  EXPECT_TRUE(WriterRuns(Path, uint64_t(child)));
+  EXPECT_TRUE(WriterRuns(Path, kGone)) << "the mark is on it";
+  EXPECT_TRUE(WriterRuns(Path, ProcessId())) << "the mark is on it";
+  ::close(done[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_FALSE(WriterRuns(Path, uint64_t(child)));
+  EXPECT_FALSE(WriterRuns(Path, kGone));
+  EXPECT_FALSE(WriterRuns(Path, ProcessId()));
+  EXPECT_TRUE(WriterRuns(Path, uint64_t(::getppid()))) << "no mark, but the process runs";
+}
+
+// A held folder: the files in it are worked on in the folder that was opened, also when
+// its path leads elsewhere meanwhile; a move replaces the file, never through a link in
+// the moved file's place.
+TEST_F(Files, AHeldFolderIsWorkedInAsItWasOpened) {
+  const std::string path = (Folder / "kept").string();
+  {
+    THeldFolder held(path);
+    EXPECT_TRUE(fs::is_directory(path));
+    Put("one", path + "/a");
+    fs::rename(path, (Folder / "moved").string());
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    MoveFileOver(path + "/a", path + "/b");
+    EXPECT_EQ(Get((Folder / "moved/b").string()), "one");
+    EXPECT_TRUE(fs::is_empty(path)) << "worked in the folder now at the path";
+    ASSERT_EQ(held.Files().size(), 1u);
+    EXPECT_EQ(held.Files()[0].Name, "b");
+    ASSERT_EQ(::symlink((Folder / "moved/b").c_str(), (Folder / "moved/c").c_str()), 0);
+    EXPECT_EQ(CodeOf([&] { MoveFileOver(path + "/c", path + "/d"); }), kRefusedLink);
+  }
+  // Released: the path is the system's to follow again.
+  EXPECT_FALSE(RemoveFile(path + "/b"));
 }
 
 TEST_F(Files, ANewFileGetsTheDefaultPermissions) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "menus/menu_pages.h"
+#include "platform/core/data_folder.h"
+#include "platform/core/files.h"
 #include "platform/core/recording_backend.h"
 #include "platform/core/replay_file.h"
 #include "platform/core/replay_stream.h"
@@ -116,10 +119,14 @@ class ReplayKeeper : public ::testing::Test {
 
   std::string Place(int n) const { return Folder + "/place-" + std::to_string(n) + ".wuzrec"; }
   std::string Last() const { return Folder + "/last.wuzrec"; }
+  // The file the run writes while it runs.
+  static std::string LiveName() { return "last-" + std::to_string(ProcessId()) + ".wuzrec"; }
+  std::string Live() const { return Folder + "/" + LiveName(); }
   std::vector<std::string> FilesKept() const {
     std::vector<std::string> names;
+    // .places is the keeper's note of which entry each place file belongs to.
     for (const auto& e : std::filesystem::directory_iterator(Folder))
-      names.push_back(e.path().filename().string());
+      if (e.path().filename() != ".places") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -132,28 +139,30 @@ class ReplayKeeper : public ::testing::Test {
 TEST_F(ReplayKeeper, KeepsTheLastGameAndTheGameOfItsEntry) {
   Boot(true);
   PlayGame(0);
-  // last.wuzrec is written live from the first game on.
-  const auto growing = ReadFile(Last());
+  // The run's own file is written live from the first game on.
+  const auto growing = ReadFile(Live());
   ASSERT_TRUE(growing);
   EXPECT_EQ(GamesIn(*growing), 1);
-  EXPECT_EQ(FilesKept(), std::vector<std::string>{"last.wuzrec"});
+  EXPECT_EQ(FilesKept(), std::vector<std::string>{LiveName()});
 
   PlayGame(55);  // place 6
   ASSERT_EQ(HighScores[6].Score, 55u);
   PlayGame(5);   // below the tenth
-  EXPECT_EQ(FilesKept(), (std::vector<std::string>{"last.wuzrec", "place-6.wuzrec"}));
+  EXPECT_EQ(FilesKept(), (std::vector<std::string>{LiveName(), "place-6.wuzrec"}));
 
   // The entry's recording is complete, as far as its game: the run's first two games.
   bool complete = false;
   EXPECT_EQ(GamesIn(*ReadFile(Place(6)), &complete), 2);
   EXPECT_TRUE(complete);
-  // The last one grows with the run and holds all three.
+  // The run's file grows with the run and holds all three.
   complete = true;
-  EXPECT_EQ(GamesIn(*ReadFile(Last()), &complete), 3);
+  EXPECT_EQ(GamesIn(*ReadFile(Live()), &complete), 3);
   EXPECT_FALSE(complete);
+  // At the run's end it is complete, as last.wuzrec.
   EndRecording(*Recorder);
   EXPECT_EQ(GamesIn(*ReadFile(Last()), &complete), 3);
   EXPECT_TRUE(complete);
+  EXPECT_EQ(FilesKept(), (std::vector<std::string>{"last.wuzrec", "place-6.wuzrec"}));
 }
 
 TEST_F(ReplayKeeper, AnEntryAboveMovesTheRecordingsBelowItDown) {
@@ -165,7 +174,7 @@ TEST_F(ReplayKeeper, AnEntryAboveMovesTheRecordingsBelowItDown) {
   ASSERT_EQ(HighScores[3].Score, 85u);
   ASSERT_EQ(HighScores[7].Score, 55u);
   EXPECT_EQ(FilesKept(),
-            (std::vector<std::string>{"last.wuzrec", "place-3.wuzrec", "place-7.wuzrec"}));
+            (std::vector<std::string>{LiveName(), "place-3.wuzrec", "place-7.wuzrec"}));
   EXPECT_EQ(ReadFile(Place(7)), first);
   EXPECT_EQ(GamesIn(*ReadFile(Place(3))), 2);
 }
@@ -182,8 +191,139 @@ TEST_F(ReplayKeeper, AnEntryAnotherGameSavedGetsNoRecording) {
   });
   ASSERT_EQ(HighScores[2].Score, 95u);
   ASSERT_EQ(HighScores[7].Score, 55u);
-  EXPECT_EQ(FilesKept(), (std::vector<std::string>{"last.wuzrec", "place-7.wuzrec"}));
+  EXPECT_EQ(FilesKept(), (std::vector<std::string>{LiveName(), "place-7.wuzrec"}));
   EXPECT_EQ(GamesIn(*ReadFile(Place(7))), 1);
+}
+
+#ifndef _WIN32
+// In a data folder everyone may write with the sticky bit (as /tmp), the replays folder
+// and every file in it follow the rule of the table's file: a link is followed only when
+// it is the player's own (or the folder owner's), and another user's folder is not
+// written into. A refused folder costs one line; the game is played all the same and
+// nothing is written through the link. The other user is a child process that becomes
+// them (the tests run as root); without root this test skips.
+TEST_F(ReplayKeeper, TheReplaysFolderAndItsFilesFollowTheLinkRule) {
+  constexpr uid_t kStranger = 4300;
+  if (::geteuid() != 0 || highscore_test::AsUser(kStranger, kStranger, [] { return 0; }) != 0)
+    GTEST_SKIP() << "needs root to play another user";
+  auto as = [](const std::function<bool()>& body) {
+    return highscore_test::AsUser(kStranger, kStranger, [&] { return body() ? 0 : 1; }) == 0;
+  };
+  // The player's file that a link may lead to, and a folder of the stranger's that the
+  // player may write.
+  auto secretAndTheirs = [as] {
+    return ::mkdir("private", 0700) == 0 &&
+           (highscore_test::WriteBytes("secret bytes", "private/secret"), true) &&
+           as([] { return ::mkdir("theirs", 0777) == 0 && ::chmod("theirs", 0777) == 0; });
+  };
+  const struct {
+    const char* What;
+    std::function<bool()> Make;  // in the sticky data folder, after secretAndTheirs
+    bool Kept;                   // the recordings are kept (through the player's link)
+    const char* Recording;       // where last.wuzrec then is
+    const char* Link = nullptr;  // the player's link, which stays
+  } cases[] = {
+      {"another user's replays link to their folder, with their link to the player's file",
+       [as] {
+         return as([] {
+           return ::symlink("theirs", "replays") == 0 &&
+                  ::symlink("../private/secret", "theirs/last.wuzrec") == 0;
+         });
+       },
+       false, nullptr},
+      {"another user's replays folder, with their link to the player's file",
+       [as] {
+         return as([] {
+           return ::mkdir("replays", 0777) == 0 && ::chmod("replays", 0777) == 0 &&
+                  ::symlink("../private/secret", "replays/last.wuzrec") == 0;
+         });
+       },
+       false, nullptr},
+      {"another user's link in the player's own replays folder open to all",
+       [as] {
+         return ::mkdir("replays", 01777) == 0 && ::chmod("replays", 01777) == 0 &&
+                as([] { return ::symlink("../private/secret", "replays/last.wuzrec") == 0; });
+       },
+       true, nullptr},
+      {"the player's own replays link to a folder of the player's",
+       [] { return ::mkdir("mine", 0700) == 0 && ::symlink("mine", "replays") == 0; }, true,
+       "mine/last.wuzrec", "replays"},
+      {"the player's own link in the replays folder",
+       [] {
+         return ::mkdir("replays", 0700) == 0 && ::mkdir("kept", 0700) == 0 &&
+                ::symlink("../kept/last.wuzrec", "replays/last.wuzrec") == 0;
+       },
+       true, "kept/last.wuzrec", "replays/last.wuzrec"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    bool made = false;
+    TBootOptions options;
+    options.BeforeStart = [&] {
+      highscore_test::WriteBytes(EncodeFile(LowTable()));
+      made = ::chmod(".", 01777) == 0 && secretAndTheirs() && c.Make();
+    };
+    options.WrapBackend = [this](std::unique_ptr<TBackend> b) -> std::unique_ptr<TBackend> {
+      auto r = StartRecording(std::move(b), "", true);
+      Recorder = r.get();
+      return r;
+    };
+    testing::internal::CaptureStderr();
+    P.emplace(options);
+    P->ClickItem(8);  // Einstellungen
+    P->ClickItem(7);  // extrem
+    P->ClickItem(9);  // zurück
+    PlayGame(55);
+    EndRecording(*Recorder);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ReadFile("private/secret"), "secret bytes") << "written through a stranger's link";
+    for (const auto& e : std::filesystem::directory_iterator("theirs"))
+      EXPECT_TRUE(e.is_symlink()) << "written into a stranger's folder: " << e.path();
+    std::error_code ec;
+    if (!c.Kept) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_TRUE(err.find("another user") != std::string::npos) << err;
+      EXPECT_EQ(HighScores[6].Score, 55u) << "the game went on and saved its entry";
+    } else if (c.Recording) {
+      EXPECT_TRUE(err.empty()) << err;
+      EXPECT_EQ(GamesIn(ReadFile(c.Recording).value_or("")), 1) << "not kept through the link";
+      EXPECT_TRUE(std::filesystem::is_symlink(c.Link, ec)) << c.Link;
+    } else {
+      // The folder is the player's: the run's recording is kept, the stranger's link in
+      // last.wuzrec's place is refused when the run ends.
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_TRUE(err.find("symbolic link of another user") != std::string::npos) << err;
+      EXPECT_TRUE(std::filesystem::is_symlink("replays/last.wuzrec", ec));
+      EXPECT_EQ(GamesIn(ReadFile("replays/place-6.wuzrec").value_or("")), 1);
+    }
+    P.reset();
+  }
+}
+
+#endif
+
+// A game that keeps no recordings saves into the table while this one runs and moves an
+// entry that has a recording: the file follows the entry where this game's save puts it,
+// from where the file was, not from where the other game put the entry.
+TEST_F(ReplayKeeper, ASaveOfAGameThatKeepsNoRecordingsLeavesTheFilesInLine) {
+  Boot(true);
+  PlayGame(55);  // place 6
+  const auto first = ReadFile(Place(6));
+  ASSERT_TRUE(first);
+  PlayGame(85, [] {
+    std::vector<TRow> rows = LowTable();
+    rows.insert(rows.begin() + 5, TRow{"Rec", 55, 4});
+    rows.insert(rows.begin() + 1, TRow{"Other", 95, 4});
+    rows.resize(10);
+    highscore_test::WriteBytes(EncodeFile(rows));
+  });
+  ASSERT_EQ(HighScores[4].Score, 85u);
+  ASSERT_EQ(HighScores[8].Score, 55u);
+  EXPECT_EQ(FilesKept(),
+            (std::vector<std::string>{LiveName(), "place-4.wuzrec", "place-8.wuzrec"}));
+  EXPECT_EQ(ReadFile(Place(8)), first);
+  EXPECT_EQ(GamesIn(*ReadFile(Place(4))), 2);
 }
 
 TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
@@ -193,4 +333,77 @@ TEST_F(ReplayKeeper, WithoutAKeeperNothingIsWritten) {
   EXPECT_TRUE(FilesKept().empty());
 }
 
+}  // namespace
+
+namespace {
+// The system's folder for temporary files, for this process: TMPDIR, or on Windows TMP.
+void SetTempFolder(const std::string& folder) {
+#ifdef _WIN32
+  _putenv_s("TMP", folder.c_str());  // "" removes it
+#else
+  if (folder.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", folder.c_str(), 1);
+#endif
+}
+
+// A replay of a recording that found HIGHSCORE.DAT unreadable at start-up (a folder, or a
+// file larger than any table) plays with a folder in that file's place in its temporary
+// folder; when the replay ends, nothing of it is left in the temporary folder.
+TEST(ReplayFolder, AReplayOfAnUnreadableTableLeavesNoTemporaryFolder) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("mrwuzzel-replay-test-" + std::to_string(ProcessId()));
+  std::filesystem::remove_all(folder);
+  const std::filesystem::path tmp = folder / "tmp";
+  std::filesystem::create_directories(tmp);
+#ifdef _WIN32
+  const char* kept = std::getenv("TMP");
+#else
+  const char* kept = std::getenv("TMPDIR");
+#endif
+  const std::string keptTmp = kept ? kept : "";
+  const auto oldFolder = std::filesystem::current_path();
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+  } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("HIGHSCORE.DAT"); }},
+      {"70,000 bytes", [] { highscore_test::WriteBytes(std::string(70'000, 'x')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::filesystem::path data = folder / "data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directory(data);
+    std::filesystem::current_path(data);
+    c.Make();
+    TReplayHeader header = StartConditions();
+    std::filesystem::current_path(oldFolder);
+    TReplayStreamWriter stream;
+    TReplayEntry now;
+    now.Call = TReplayCall::Now;
+    now.Value = 1000;
+    stream.Add(now);
+    header.StartClock = 1000;
+    TReplayWriter writer(header);
+    writer.AddChunk(stream.Take());
+    writer.Finish();
+    const std::string recording = (folder / "rec.wuzrec").string();
+    highscore_test::WriteBytes(writer.Bytes(), recording);
+    SetTempFolder(tmp.string());
+    {
+      TReplaySetup setup(recording);
+      setup.Apply();
+      EXPECT_FALSE(std::filesystem::is_empty(tmp)) << "no temporary folder was made";
+    }
+    SetDataFolder("");
+    SetTempFolder(keptTmp);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+      left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left[0];
+  }
+  std::filesystem::remove_all(folder);
+}
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/core/data_folder.h"
 #include "platform/core/files.h"
+#include "platform/core/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -293,3 +294,65 @@ TEST_F(WindowsFiles, ADeviceNameIsNoFile) {
     }
   }
 }
+
+namespace {
+// A replay's temporary folder goes whole: files (a read-only one too), folders in it and
+// what is in them. A link in it (a symbolic link, a junction) is removed itself: the
+// folder it leads to stays as it was.
+TEST_F(WindowsFiles, ATemporaryFolderIsRemovedWholeWithoutFollowingItsLinks) {
+  const fs::path outside = Folder / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "file", std::ios::binary) << "kept";
+  const std::string temp = MakeTempFolder();
+  const fs::path t = fs::u8path(temp);
+  fs::create_directories(t / "HIGHSCORE.DAT" / "deeper");
+  std::ofstream(t / "HIGHSCORE.DAT" / "file", std::ios::binary) << "x";
+  SetFileAttributesW((t / "HIGHSCORE.DAT" / "file").wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+  const bool linked =
+      CreateSymbolicLinkW((t / "folder-link").wstring().c_str(), outside.wstring().c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  EXPECT_TRUE(InTempFolder(temp + "\\HIGHSCORE.DAT"));
+  RemoveTempFolder(temp);
+  EXPECT_EQ(GetFileAttributesW(t.wstring().c_str()), INVALID_FILE_ATTRIBUTES) << temp << " is left";
+  EXPECT_FALSE(InTempFolder(temp + "\\HIGHSCORE.DAT"));
+  std::ifstream in(outside / "file", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "kept") << (linked ? "removed through the link" : "");
+}
+
+// Whether the writer of a file named after its process still runs: its mark tells, also
+// when the id in the name is another's; the mark keeps nobody from reading or writing the
+// file, and goes with its holder.
+TEST_F(WindowsFiles, AWritersMarkTellsThatItRunsAndGoesWithIt) {
+  constexpr uint64_t kGone = 0x7ffffff0;  // no process has this id
+  {
+    TWriterMark mark(Path);
+    EXPECT_TRUE(WriterRuns(Path, kGone));
+    {
+      TAppendFile out(Path);
+      out.Append("abc", 3);
+    }
+    EXPECT_EQ(ReadWholeFile(Path, 100), "abc");
+  }
+  EXPECT_FALSE(WriterRuns(Path, kGone));
+  EXPECT_FALSE(WriterRuns(Path, ProcessId()));
+}
+
+// A held folder cannot be renamed away while it is held; a move gives a file a new name
+// over an old one.
+TEST_F(WindowsFiles, AHeldFolderStaysWhereItIsAndAMoveReplaces) {
+  const fs::path kept = Folder / "kept";
+  {
+    THeldFolder held(kept.string());
+    std::ofstream(kept / "a", std::ios::binary) << "one";
+    std::ofstream(kept / "b", std::ios::binary) << "old";
+    MoveFileOver((kept / "a").string(), (kept / "b").string());
+    ASSERT_EQ(held.Files().size(), 1u);
+    EXPECT_EQ(held.Files()[0].Name, "b");
+    EXPECT_FALSE(MoveFileExW(kept.wstring().c_str(), (Folder / "moved").wstring().c_str(), 0))
+        << "the held folder was renamed";
+  }
+  EXPECT_EQ(ReadWholeFile((kept / "b").string(), 100), "one");
+}
+}  // namespace

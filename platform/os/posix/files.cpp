@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -18,8 +19,10 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "platform/core/messages.h"
+#include "platform/core/temp_folder.h"
 
 TFileFault FileFault;
 
@@ -222,6 +225,25 @@ bool MayFollow(int dir, const struct stat& link) {
   return !shared || link.st_uid == ::geteuid() || link.st_uid == d.st_uid;
 }
 
+// The folders held open (THeldFolder), by the path they were opened for.
+struct THeld {
+  std::string Path;
+  int Fd;
+};
+std::vector<THeld>& HeldFolders() {
+  static std::vector<THeld> held;
+  return held;
+}
+
+// The folder of path, opened: a held folder as it was opened, whatever is at its path
+// now; any other by its path (the system follows the links on the way).
+int OpenFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  for (const THeld& h : HeldFolders())
+    if (h.Path == folder) return ::fcntl(h.Fd, F_DUPFD_CLOEXEC, 0);
+  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Finds the file of path once: opens its folder and follows links in the file's place by
 // the rule above (folders on the way are the system's to follow). pattern names what
 // failed when the folder cannot be opened; a refused link raises kRefusedLink.
@@ -229,7 +251,7 @@ TPlace FindPlace(const std::string& path, const char* pattern, const char* outco
   TPlace p;
   p.Shown = FullPath(path);
   p.Name = BaseOf(path);
-  p.Dir = TFd(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  p.Dir = TFd(OpenFolderOf(path));
   if (p.Dir.Fd < 0) Raise(errno == ENOTDIR ? ENOENT : errno, path, pattern, outcome);
   // As the system does: a chain of more than 40 links is taken for a circle.
   for (int hops = 0; hops <= 40; ++hops) {
@@ -530,7 +552,7 @@ void TAppendFile::Close() {
 bool RemoveFile(const std::string& path) {
   constexpr const char* kCannot = TrMark("{1}: cannot remove the file: {2}");
   // The folder is found once; the name in it is never followed: a link is removed itself.
-  TFd dir(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  TFd dir(OpenFolderOf(path));
   if (dir.Fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     Raise(errno, path, kCannot);
@@ -552,6 +574,129 @@ bool RemoveFile(const std::string& path) {
   return true;
 }
 
+// --- Held folders, moves and writers' marks ---------------------------------------------
+
+THeldFolder::THeldFolder(std::string path) : FPath(std::move(path)) {
+  constexpr const char* kCannot = TrMark("{1}: cannot open the folder: {2}");
+  // Its place is found as a file's is: a link there is followed only where it may be.
+  const TPlace place = FindPlace(FPath, kCannot);
+  if (::mkdirat(place.Dir.Fd, place.Name.c_str(), 0700) != 0 && errno != EEXIST)
+    Raise(errno, FPath, TrMark("{1}: cannot make the folder: {2}"));
+  TFd fd(::openat(place.Dir.Fd, place.Name.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.Fd < 0) {
+    const int code = errno;
+    struct stat st;
+    if (::fstatat(place.Dir.Fd, place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(st.st_mode)) RaiseRefusedLink(FPath);  // put there since it was found
+      if (!S_ISDIR(st.st_mode))
+        throw EInOutError(ENOTDIR, TrFormat("{1}: this is {2}, not a folder; nothing is kept in it",
+                                            {FullPath(FPath), KindOf(st.st_mode)}));
+    }
+    Raise(code, FPath, kCannot);
+  }
+  // Another user's folder may hold links of that user's, and those the rule follows
+  // (they are the folder owner's): nothing of ours is written into it.
+  struct stat st;
+  if (::fstat(fd.Fd, &st) != 0) Raise(errno, FPath, kCannot);
+  if (st.st_uid != ::geteuid())
+    throw EInOutError(kRefusedLink,
+                      TrFormat("{1}: this folder belongs to another user; nothing is kept in it",
+                               {FullPath(FPath)}));
+  FFd = fd.Release();
+  HeldFolders().push_back({FPath, int(FFd)});
+}
+
+THeldFolder::~THeldFolder() {
+  auto& held = HeldFolders();
+  for (auto it = held.begin(); it != held.end(); ++it)
+    if (it->Fd == int(FFd)) {
+      held.erase(it);
+      break;
+    }
+  ::close(int(FFd));
+}
+
+std::vector<TFolderEntry> THeldFolder::Files() const {
+  std::vector<TFolderEntry> files;
+  const int fd = ::openat(int(FFd), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    return files;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    struct stat st;
+    if (::fstatat(int(FFd), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    files.push_back({e->d_name, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
+  }
+  ::closedir(dir);
+  return files;
+}
+
+void MoveFileOver(const std::string& from, const std::string& to) {
+  constexpr const char* kCannot = TrMark("{1}: cannot give the file its new name: {2}");
+  TFd src(OpenFolderOf(from));
+  if (src.Fd < 0) Raise(errno == ENOTDIR ? ENOENT : errno, from, kCannot);
+  const std::string name = BaseOf(from);
+  struct stat st;
+  if (::fstatat(src.Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) Raise(errno, from, kCannot);
+  if (S_ISLNK(st.st_mode)) RaiseRefusedLink(from);
+  if (!S_ISREG(st.st_mode)) RaiseNotRegular(from, st.st_mode);
+  const TPlace target = FindPlace(to, kCannot);
+  struct stat old;
+  if (::fstatat(target.Dir.Fd, target.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(old.st_mode))
+    RaiseNotRegular(to, old.st_mode);
+  if (::renameat(src.Fd, name.c_str(), target.Dir.Fd, target.Name.c_str()) != 0) {
+    if (errno != EXDEV) Raise(errno, from, kCannot);
+    // A link of the player's own that leads to another disk: the file is copied there.
+    const std::string bytes = ReadWholeFile(from, uint64_t(st.st_size) + (1u << 20));
+    TRecordReplacement copy(to, bytes.size());
+    if (!bytes.empty()) copy.Write(bytes.data());
+    copy.Commit();
+    ::unlinkat(src.Fd, name.c_str(), 0);
+    return;
+  }
+  const int dir = ::openat(target.Dir.Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+TWriterMark::TWriterMark(const std::string& path) {
+  const FileFaultPause noFaults;  // the test hook's faults are meant for the file's writes
+  const TPlace place = FindPlace(path, TrMark("{1}: cannot create the file: {2}"));
+  TFd fd(OpenInPlace(place, path, O_RDONLY | O_CREAT, TFileOp::Create));
+  if (fd.Fd < 0) Raise(errno, path, TrMark("{1}: cannot create the file: {2}"));
+  // Where the file system has no such locks the process's id alone tells.
+  if (::flock(fd.Fd, LOCK_EX | LOCK_NB) == 0) FHandle = fd.Release();
+}
+
+TWriterMark::~TWriterMark() {
+  if (FHandle >= 0) ::close(int(FHandle));
+}
+
+uint64_t ProcessId() { return uint64_t(::getpid()); }
+
+bool WriterRuns(const std::string& path, uint64_t pid) {
+  try {
+    const TPlace place = FindPlace(path, TrMark("{1}: cannot open the file: {2}"));
+    const FileFaultPause noFaults;
+    TFd fd(OpenInPlace(place, path, O_RDONLY, TFileOp::Open));
+    if (fd.Fd >= 0) {
+      if (::flock(fd.Fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return true;
+    }
+  } catch (const EInOutError&) {
+    return true;  // what cannot be looked at is left alone
+  }
+  if (pid == 0 || pid > uint64_t(INT32_MAX)) return false;
+  if (pid == ProcessId()) return false;  // the file bears no mark of ours
+  return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
 // --- Links, locks and copies ------------------------------------------------------------
 
 std::string ResolveLinks(const std::string& path) {
@@ -560,9 +705,12 @@ std::string ResolveLinks(const std::string& path) {
 }
 
 namespace {
-// The lock only the player's own games can take: a file in a folder of the player's
+constexpr const char* kLockPrefix = "mrwuzzel-save-";
+constexpr const char* kLockSuffix = ".lock";
+
+// The folder for the lock only the player's own games can take: one of the player's
 // alone (the session's runtime folder, or one made in /tmp and checked to be ours).
-int OpenOwnLock(const std::string& path) {
+int OpenOwnLockFolder() {
   const uid_t me = ::geteuid();
   auto ours = [me](int fd) {
     struct stat st;
@@ -582,8 +730,12 @@ int OpenOwnLock(const std::string& path) {
       return -1;
     }
   }
-  // One lock per file, named after its folder and name, so that a game stuck in one
-  // folder delays no save in another.
+  return dir;
+}
+
+// One lock per file, named after its folder and name, so that a game stuck in one
+// folder delays no save in another.
+std::string OwnLockName(const std::string& path) {
   uint64_t hash = 1469598103934665603ull;  // FNV-1a
   auto mix = [&hash](const void* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -604,13 +756,52 @@ int OpenOwnLock(const std::string& path) {
     mix(full.data(), full.size());
   }
   char name[64];
-  std::snprintf(name, sizeof name, "mrwuzzel-save-%016llx.lock",
-                static_cast<unsigned long long>(hash));
-  const int fd = ::openat(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  ::close(dir);
-  return fd;
+  std::snprintf(name, sizeof name, "%s%016llx%s", kLockPrefix,
+                static_cast<unsigned long long>(hash), kLockSuffix);
+  return name;
 }
 
+bool IsLockName(const char* name) {
+  const size_t prefix = std::strlen(kLockPrefix), n = std::strlen(name);
+  if (n != prefix + 16 + std::strlen(kLockSuffix) || std::strncmp(name, kLockPrefix, prefix) != 0 ||
+      std::strcmp(name + prefix + 16, kLockSuffix) != 0)
+    return false;
+  for (size_t i = prefix; i < prefix + 16; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// The lock file fd, which we hold the lock of, is still the one at name: a holder removes
+// its file before it lets go, so a lock taken on a removed file locks nothing.
+bool StillAt(int dir, const char* name, int fd) {
+  struct stat held, now;
+  return ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+         ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == now.st_dev &&
+         held.st_ino == now.st_ino;
+}
+
+// Lock files of games that were killed while they saved (every other game removes its
+// own): ours alone, never through a link, and only one that nobody holds, removed while
+// this process holds it.
+void RemoveAbandonedLocks(int dir, const std::string& own) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    if (!IsLockName(e->d_name) || own == e->d_name) continue;
+    TFd lock(::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (lock.Fd < 0 || ::fstat(lock.Fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::flock(lock.Fd, LOCK_EX | LOCK_NB) == 0 && StillAt(dir, e->d_name, lock.Fd))
+      ::unlinkat(dir, e->d_name, 0);
+  }
+  ::closedir(d);
+}
 // Saves take milliseconds; a lock held for seconds belongs to a game that is stuck
 // (stopped in a debugger, say), and waiting for it for ever would hang this one.
 constexpr uint64_t kLockWaitMs = 3000;
@@ -626,18 +817,31 @@ void Pause(const TWaitPump& pump) {
 
 TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
   const uint64_t start = MonotonicMs();
-  const int own = OpenOwnLock(path);
-  while (own >= 0) {
-    if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
-      FOwn = own;
-      break;
+  // A replay plays the game's files in a folder nobody else can reach: nothing to order.
+  if (InTempFolder(path)) return;
+  const TFd dir(OpenOwnLockFolder());
+  const std::string name = dir.Fd >= 0 ? OwnLockName(path) : "";
+  while (dir.Fd >= 0) {
+    TFd own(::openat(dir.Fd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (own.Fd < 0) break;
+    bool retry = false;
+    for (;;) {
+      if (::flock(own.Fd, LOCK_EX | LOCK_NB) == 0) {
+        // The game before us removed the file as it let go: the next one is the lock.
+        retry = !StillAt(dir.Fd, name.c_str(), own.Fd);
+        if (!retry) {
+          FOwnDir = ::fcntl(dir.Fd, F_DUPFD_CLOEXEC, 0);
+          FOwnName = name;
+          FOwn = own.Release();
+        }
+        break;
+      }
+      if ((errno != EWOULDBLOCK && errno != EINTR) || MonotonicMs() - start >= kLockWaitMs) break;
+      Pause(pump);
     }
-    if ((errno != EWOULDBLOCK && errno != EINTR) || MonotonicMs() - start >= kLockWaitMs) {
-      ::close(own);
-      break;
-    }
-    Pause(pump);
+    if (!retry || MonotonicMs() - start >= kLockWaitMs) break;
   }
+  if (FOwn >= 0) RemoveAbandonedLocks(int(FOwnDir), FOwnName);
   // The write lock on the file, for games of players who share it. Only a file that is
   // there and that we may write can be locked; what the file is is the replacement's
   // to check.
@@ -679,7 +883,13 @@ TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
 
 TSaveLock::~TSaveLock() {
   if (FFile >= 0) ::close(int(FFile));  // releases the locks
-  if (FOwn >= 0) ::close(int(FOwn));
+  if (FOwn >= 0) {
+    // Removed while it is held, so that lock files do not pile up: a game that waits for
+    // it finds it gone once it has it, and takes the next one.
+    ::unlinkat(int(FOwnDir), FOwnName.c_str(), 0);
+    ::close(int(FOwn));
+  }
+  if (FOwnDir >= 0) ::close(int(FOwnDir));
 }
 
 namespace {

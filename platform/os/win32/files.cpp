@@ -7,6 +7,7 @@
 // The descriptors are C runtime descriptors over Win32 handles (_open_osfhandle), so
 // that the record classes keep their layout on every system.
 #include "platform/core/files.h"
+#include "platform/core/temp_folder.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 static_assert(ERROR_FILE_NOT_FOUND == ENOENT, "a missing file must read as ENOENT");
 
@@ -575,6 +577,8 @@ std::string ResolveLinks(const std::string& path) { return FullPath(FollowOwnLin
 // 20 ms.
 TSaveLock::TSaveLock(const std::string& path, const TWaitPump& pump) {
   const ULONGLONG start = GetTickCount64();
+  // A replay plays the game's files in a folder nobody else can reach: nothing to order.
+  if (InTempFolder(path)) return;
   std::string folder = FullPath(FolderOf(FollowOwnLink(path)));
   uint64_t hash = 1469598103934665603ull;  // FNV-1a of the folder, case folded
   for (unsigned char c : folder) {
@@ -720,4 +724,102 @@ TCopyAside CopyFileAside(const std::string& path, const std::string& suffix, boo
     return result;
   }
   Raise(ERROR_FILE_EXISTS, path + suffix, "make a copy of the file");
+}
+
+// --- Held folders, moves and writers' marks ---------------------------------------------
+
+THeldFolder::THeldFolder(std::string path) : FPath(std::move(path)) {
+  // A link of the player's own in its place is followed, another's refused.
+  const std::string folder = FollowOwnLink(FPath);
+  if (!CreateDirectoryW(Wide(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    Raise(LastError(), FPath, "make the folder");
+  // Held open without leave to delete it, so that it cannot be renamed or swapped while
+  // the program keeps files in it.
+  HANDLE h = CreateFileW(Wide(folder).c_str(), FILE_LIST_DIRECTORY | READ_CONTROL,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) Raise(LastError(), FPath, "open the folder");
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(h);
+    throw EInOutError(ERROR_DIRECTORY,
+                      FullPath(FPath) + ": this is not a folder; nothing is kept in it");
+  }
+  FFd = reinterpret_cast<intptr_t>(h);
+}
+
+THeldFolder::~THeldFolder() { CloseHandle(reinterpret_cast<HANDLE>(FFd)); }
+
+std::vector<TFolderEntry> THeldFolder::Files() const {
+  std::vector<TFolderEntry> files;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(FPath + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    const int64_t t = int64_t(uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32 |
+                              found.ftLastWriteTime.dwLowDateTime);
+    files.push_back({Narrow(found.cFileName), t * 100});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return files;
+}
+
+void MoveFileOver(const std::string& from, const std::string& to) {
+  const DWORD attributes = GetFileAttributesW(Wide(from).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) Raise(LastError(), from, "give the file its new name");
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) RaiseRefusedLink(from);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) RaiseNotRegular(from);
+  const std::string target = FollowOwnLink(to);
+  const DWORD old = GetFileAttributesW(Wide(target).c_str());
+  if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY)) RaiseNotRegular(to);
+  if (!MoveFileExW(Wide(from).c_str(), Wide(target).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+    Raise(LastError(), from, "give the file its new name");
+}
+
+namespace {
+// The byte the mark locks: far past any end a file reaches, so that the lock keeps
+// nobody from reading or writing what the file holds.
+constexpr DWORD kMarkOffsetHigh = 0x7fffffff;
+}  // namespace
+
+TWriterMark::TWriterMark(const std::string& path) {
+  const std::string file = FollowOwnLink(path);
+  HANDLE h = CreateFileW(Wide(file).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) Raise(LastError(), path, "create the file");
+  OVERLAPPED at{};
+  at.OffsetHigh = kMarkOffsetHigh;
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    CloseHandle(h);  // the process's id alone tells
+    return;
+  }
+  FHandle = reinterpret_cast<intptr_t>(h);
+}
+
+TWriterMark::~TWriterMark() {
+  if (FHandle >= 0) CloseHandle(reinterpret_cast<HANDLE>(FHandle));  // the lock goes with it
+}
+
+uint64_t ProcessId() { return GetCurrentProcessId(); }
+
+bool WriterRuns(const std::string& path, uint64_t pid) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kMarkOffsetHigh;
+    const bool free = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+    const DWORD code = GetLastError();
+    if (free) UnlockFileEx(h, 0, 1, 0, &at);
+    CloseHandle(h);
+    if (!free && code == ERROR_LOCK_VIOLATION) return true;
+  }
+  if (pid == 0 || pid > 0xffffffffull) return false;
+  if (pid == ProcessId()) return false;  // the file bears no mark of ours
+  return Running(DWORD(pid));
 }

@@ -3,12 +3,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/core/files.h"
 #include "platform/core/messages.h"
 
 namespace {
+std::vector<std::string>& Made();
+
 std::wstring WideOf(const std::string& s) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
   std::wstring w(size_t(n > 0 ? n : 0), L'\0');
@@ -39,7 +43,10 @@ std::string MakeTempFolder() {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     const std::wstring path =
         std::wstring(base) + L"mrwuzzel-replay-" + std::to_wstring(uint32_t(seed >> 33));
-    if (CreateDirectoryW(path.c_str(), nullptr)) return Utf8Of(path);
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+      Made().push_back(Utf8Of(path));
+      return Made().back();
+    }
     const DWORD code = GetLastError();
     if (code != ERROR_ALREADY_EXISTS)
       throw EInOutError(int(code), TrFormat("cannot make a temporary folder in {1}: {2}",
@@ -50,17 +57,59 @@ std::string MakeTempFolder() {
                              {Utf8Of(base), IoErrorText(int(ERROR_ALREADY_EXISTS))}));
 }
 
-void RemoveTempFolder(const std::string& path) {
-  const std::wstring folder = WideOf(path);
+namespace {
+std::vector<std::string>& Made() {
+  static std::vector<std::string> made;
+  return made;
+}
+
+// Far deeper than anything a replay makes; a deeper tree is left where it goes on.
+constexpr int kDepthLimit = 32;
+
+// Empties folder: files are removed, folders emptied first and removed; a link (a
+// reparse point: a symbolic link or a junction) is removed itself, never entered.
+void EmptyFolder(const std::wstring& folder, int depth) {
   WIN32_FIND_DATAW found;
   HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      // Only files: a folder (or a link to one) inside stays.
-      if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-        DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-  }
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    const DWORD a = found.dwFileAttributes;
+    if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (depth >= kDepthLimit) continue;
+        EmptyFolder(path, depth + 1);
+      }
+      RemoveDirectoryW(path.c_str());  // a link to a folder: the link alone
+    } else {
+      DeleteFileW(path.c_str());  // a link to a file: the link alone
+    }
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
+void RemoveTempFolder(const std::string& path) {
+  auto& made = Made();
+  made.erase(std::remove(made.begin(), made.end(), path), made.end());
+  const std::wstring folder = WideOf(path);
+  const DWORD a = GetFileAttributesW(folder.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+  EmptyFolder(folder, 0);
   RemoveDirectoryW(folder.c_str());
+}
+
+bool InTempFolder(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  for (const std::string& m : Made())
+    if (m == folder) return true;
+  return false;
 }
