@@ -38,6 +38,11 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 
 }  // namespace
 
+void TSdlBackend::SetCaption(const std::string& caption) {
+  FCaption = Utf8FromCp1252(caption);
+  if (FWindow) SDL_SetWindowTitle(FWindow, FCaption.c_str());
+}
+
 void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                              int h) {
   if (FWindow) {

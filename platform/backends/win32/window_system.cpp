@@ -28,6 +28,7 @@ struct TState {
   std::deque<TEvent> Early;           // messages sent outside Pump (SetWindowPos, ...)
   unsigned Buttons = 0;               // held mouse buttons, for the capture
   bool TextInput = false;
+  bool ReportKeys = false;  // the window's key presses go out as Key events
   bool WasMinimized = false;
   bool ShowingError = false;
   wchar_t HighSurrogate = 0;
@@ -188,6 +189,17 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       // F11, the desktop's fullscreen key; a held key repeats, which is no new press.
       if (wp == VK_F11 && !(lp & (1 << 30))) Push(Of(TEvent::Fullscreen));
+      if (S.ReportKeys && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_LWIN) >= 0 &&
+          GetKeyState(VK_RWIN) >= 0) {
+        const bool toggle = wp == VK_SPACE || wp == VK_HOME || wp == VK_END || wp == '1' ||
+                            wp == VK_NUMPAD1;
+        if (!toggle || !(lp & (1 << 30))) {
+          TEvent e;
+          e.Kind = TEvent::Key;
+          e.X = int(wp);
+          Push(std::move(e));
+        }
+      }
       return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_SYSKEYDOWN:
       // Alt+Enter: the same. Taken here, it does not beep.
@@ -465,6 +477,12 @@ void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* p
   }
   ReleaseDC(S.Window, dc);
 }
+
+void SetCaption(const std::string& caption) {
+  if (S.Window) SetWindowTextW(S.Window, Wide(caption).c_str());
+}
+
+void ReportKeys(bool on) { S.ReportKeys = on; }
 
 void SetTextInput(bool on) {
   S.TextInput = on;
