@@ -347,9 +347,9 @@ TReplayPace TReplayBackend::PaceAfterRewind() const {
 }
 
 void TReplayBackend::Resume() {
+  FStepping = false;
   if (!FPace.Paused) return;
   FPace.Paused = false;
-  FStepping = false;
   Reanchor();
 }
 

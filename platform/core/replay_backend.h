@@ -79,8 +79,10 @@ class TReplayBackend : public TBackend, public TReplaySession {
   uint64_t StartClock() const { return FStart; }
   // The clock as the replay has it (recorded, then running on by itself).
   uint64_t Clock() const override { return FClock; }
-  // Called with the recorded clock after every recorded wait, while the replay plays.
-  std::function<void(uint64_t clock)> OnClock;
+  // Called after every recorded wait while the replay plays and shows, with how far the
+  // recorded clock moved since the last call: the viewer's time, which stands still while
+  // a seek runs unseen (a headless viewer's clock follows it).
+  std::function<void(uint64_t passed)> OnClock;
   // Called with every mark of the game the replay gives (GameStart before the new game's
   // summary begins, GameEnd after the ended one's is complete).
   std::function<void(TReplayMark mark)> OnMark;
@@ -172,11 +174,13 @@ class TReplayBackend : public TBackend, public TReplaySession {
   void PollViewer();
   void ViewerKey(TWindowKey key);
   // Where the viewer stands: the clock, or where a seek ahead goes.
-  uint64_t Position() const { return FShowing ? FClock : std::max(FClock, FShowFrom); }
+  uint64_t Position() const { return FShowing ? FShownClock : std::max(FClock, FShowFrom); }
   void SeekTo(uint64_t target);
   void SetSpeed(double speed);
   void Reanchor();
   void Land();
+  void TellClock();
+  uint64_t FToldClock = 0;  // the recorded clock OnClock was last told of
   void LookWhileUnseen();
   void UpdateCaption();
   void ShowAll();

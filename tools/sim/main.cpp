@@ -27,9 +27,10 @@
 // "matches" or "differs at T s" (exit 0 or 1; 2 for a file that is no good). --list puts a
 // line before it for each game the recording holds; --game N sums up game N and ends the
 // replay where the game after it begins. A script with `view` lines watches the replay as
-// a viewer in the window does (its seeks, pauses and steps; unpaced): a command comes when
-// the recorded clock first reaches its time, and while the replay is paused the script's
-// clock runs on by itself (a pause the script leaves on ends with its last command).
+// a viewer in the window does (its seeks, pauses and steps; unpaced): the script's clock is
+// the viewer's, which runs with the recorded one while the replay plays, stands still
+// while a seek runs unseen and runs on by itself while the replay is paused (a pause the
+// script leaves on ends a second after its last command).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -334,14 +335,16 @@ int Replay(const TReplayArgs& args) {
   Schedule(script, output, start, failed, args.Script ? args.Script : "");
   TReplayRunner runner(*setup, std::move(owned), pace);
   TReplayBackend* current = nullptr;
-  // The script's screenshots and dumps fall due as the recorded clock passes them.
+  // The script's screenshots and dumps fall due as the recorded clock passes them (the
+  // viewer's time, with seeks and pauses).
   runner.OnRun = [output, &current](TReplayBackend& r) {
     current = &r;
-    r.OnClock = [output](uint64_t t) { output->AdvanceTo(t); };
+    r.OnClock = [output](uint64_t passed) { output->AdvanceTo(output->Now() + passed); };
   };
   if (script.Views) {
     const uint64_t last = script.Commands.empty() ? 0 : script.Commands.back().Time;
-    output->At(start + last + 1, [&current] {
+    // A second on, when the paused replay has taken every key the script pressed.
+    output->At(start + last + 1000, [&current] {
       if (current) current->Resume();
     });
   }
