@@ -63,6 +63,7 @@ TReplayBackend::TReplayBackend(std::string stream, uint64_t startClock,
   FShowFrom = FPace.ShowFrom;
   FShownClock = std::max(FPace.ShowFrom, FPace.PartStart);
   FSkipFrom = startClock;
+  FToldClock = startClock;
   if (FPace.Viewer) FOutput->ReportKeyPresses(true);
   SetReplaySession(this);
 }
@@ -168,7 +169,6 @@ void TReplayBackend::Waited(uint64_t deadline) {
   TReplayEntry e;
   if (Expect(TReplayCall::Wait, e)) {
     FClock = e.Value;
-    if (OnClock) OnClock(FClock);
     PaceIt();
     return;
   }
@@ -512,7 +512,14 @@ void TReplayBackend::LookWhileUnseen() {
   UpdateCaption();
 }
 
+void TReplayBackend::TellClock() {
+  const uint64_t passed = FClock > FToldClock ? FClock - FToldClock : 0;
+  FToldClock = std::max(FToldClock, FClock);
+  if (OnClock) OnClock(passed);
+}
+
 void TReplayBackend::Land() {
+  FToldClock = FClock;  // what ran unseen took the viewer no time
   FShowing = true;
   FLookedAtStart = false;
   if (!FPace.Paused) FShownClock = FClock;
@@ -522,7 +529,10 @@ void TReplayBackend::Land() {
 }
 
 void TReplayBackend::PaceIt() {
-  if (FPace.Speed <= 0 && !FPace.Viewer) return;  // as fast as it goes, nobody watching
+  if (!FPace.Viewer && FPace.Speed <= 0) {  // as fast as it goes, nobody watching
+    TellClock();
+    return;
+  }
   if (!FShowing) {
     if (FClock < FShowFrom) {
       LookWhileUnseen();
@@ -530,6 +540,7 @@ void TReplayBackend::PaceIt() {
     }
     Land();
   }
+  TellClock();
   if (FPace.DrawCursor && FForm) ShowPart({});
   if (FStepping && ((FPace.GameSteps && FPace.GameSteps() != FStepSteps) ||
                     FClock - FStepClock >= kStepLimit)) {
@@ -537,9 +548,9 @@ void TReplayBackend::PaceIt() {
     FPace.Paused = true;
   }
   for (;;) {
+    if (!FPace.Paused || FStepping) FShownClock = FClock;
     PollViewer();
     if (FOutcome != Playing || !FShowing) return;
-    if (!FPace.Paused || FStepping) FShownClock = FClock;
     UpdateCaption();
     const uint64_t now = FOutput->Now();
     if (FPace.Hidden || FPace.Paused) {
