@@ -304,7 +304,18 @@ TEST_F(ReplayOfAGame, TheViewersSeeksLandWhereAStraightReplayIsAtThatTime) {
 TEST_F(ReplayOfAGame, APauseHoldsTheStateAndTheFullStopTakesOneStep) {
   const TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
   const TReplayOverview o = OverviewOf(c.Stream, c.Header.StartClock);
-  const uint64_t pause = (o.LastGameStart - c.Header.StartClock) + 8000;
+  // A moment of play (the game takes its steps), with a second more of it after.
+  auto step = [&](uint64_t t) {
+    return JsonField(Original->Files["d-" + std::to_string(t) + ".json"], "Game.LastGameStep");
+  };
+  auto playing = [&](uint64_t t) {
+    const std::string& d = Original->Files["d-" + std::to_string(t) + ".json"];
+    return JsonField(d, "Game.Running") == "true" && JsonField(d, "Game.Busy") == "false" &&
+           step(t) != step(t + 4 * kTick);
+  };
+  uint64_t pause = (o.LastGameStart - c.Header.StartClock) / kTick * kTick + 8000 / kTick * kTick;
+  while (pause < End && !(playing(pause) && playing(pause + 1200 / kTick * kTick))) pause += kTick;
+  ASSERT_LT(pause, End) << "no second of play in the game";
   const std::string script = At(pause, "view Space") + At(pause, "dump a.json") +
                              At(pause + 1000, "dump b.json") + At(pause + 1000, "view Period") +
                              At(pause + 1100, "dump c.json") + At(pause + 1100, "view Period") +
@@ -315,11 +326,14 @@ TEST_F(ReplayOfAGame, APauseHoldsTheStateAndTheFullStopTakesOneStep) {
   EXPECT_EQ(WithoutTime(run.Files["a.json"]), WithoutTime(run.Files["b.json"]));
   EXPECT_NE(WithoutTime(run.Files["b.json"]), WithoutTime(run.Files["c.json"]));
   EXPECT_NE(WithoutTime(run.Files["c.json"]), WithoutTime(run.Files["d.json"]));
-  // One step is at most two ticks of the game's clock.
-  const long long b = std::stoll(JsonField(run.Files["b.json"], "Game.LastGameStep"));
-  const long long d = std::stoll(JsonField(run.Files["d.json"], "Game.LastGameStep"));
-  EXPECT_GT(d, b);
-  EXPECT_LE(d - b, 2 * 48 + 2 * 24);
+  // Each full stop one step: the second one a step's time after the first (two ticks,
+  // three where a tick comes late).
+  auto stepAt = [&](const char* dump) {
+    return std::stoll(JsonField(run.Files[dump], "Game.LastGameStep"));
+  };
+  EXPECT_GT(stepAt("c.json"), stepAt("b.json"));
+  EXPECT_GT(stepAt("d.json"), stepAt("c.json"));
+  EXPECT_LE(stepAt("d.json") - stepAt("c.json"), 3 * kTick);
 }
 
 // A recording of three games: --list names each, --game N sums up game N and ends where
