@@ -40,7 +40,9 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 
 void TSdlBackend::SetCaption(const std::string& caption) {
   FCaption = Utf8FromCp1252(caption);
-  if (FWindow) SDL_SetWindowTitle(FWindow, FCaption.c_str());
+  if (!FWindow) return;
+  SDL_SetWindowTitle(FWindow, FCaption.c_str());
+  X11SetWindowName(FWindow, FCaption);
 }
 
 void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
