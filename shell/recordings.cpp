@@ -160,8 +160,9 @@ std::unique_ptr<TReplayBackend> TReplaySetup::Backend(std::shared_ptr<TBackend> 
                                                       TReplayPace pace) {
   SetReplayStateDigest(GameStateDigest);
   KeepReplaysIn(nullptr, "");
-  return std::make_unique<TReplayBackend>(FContents.Stream, FContents.Header.StartClock,
-                                          std::move(output), std::move(pace));
+  if (!FStream) FStream = std::make_shared<const std::string>(std::move(FContents.Stream));
+  return std::make_unique<TReplayBackend>(FStream, FContents.Header.StartClock, std::move(output),
+                                          std::move(pace));
 }
 
 std::string TReplaySetup::ChooseGame(uint32_t game, TReplayPace& pace) const {

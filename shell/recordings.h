@@ -69,6 +69,7 @@ class TReplaySetup {
   TReplayContents FContents;
   TReplayOverview FOverview;
   std::string FFolder;  // the temporary data folder
+  std::shared_ptr<const std::string> FStream;  // the stream, taken from FContents once
 };
 
 // One line on a game of a recording: "extrem, level 1, score 230, lives 0, 61.3 s".

@@ -50,10 +50,10 @@ TReplayOverview OverviewOf(std::string_view stream, uint64_t startClock) {
   return o;
 }
 
-TReplayBackend::TReplayBackend(std::string stream, uint64_t startClock,
+TReplayBackend::TReplayBackend(std::shared_ptr<const std::string> stream, uint64_t startClock,
                                std::shared_ptr<TBackend> output, TReplayPace pace)
     : FStreamBytes(std::move(stream)),
-      FIn(FStreamBytes),
+      FIn(*FStreamBytes),
       FOutput(std::move(output)),
       FPace(pace),
       FStart(startClock),
@@ -376,7 +376,9 @@ void TReplayBackend::SeekTo(uint64_t target) {
     }
     FShowFrom = target;
     FShownClock = target;
-  } else if (target < FClock) {
+  } else if (target == FClock) {
+    FShownClock = target;
+  } else {
     // Back: the run ends, and the next one plays from the start to there.
     FRewindTo = target;
     FShownClock = target;

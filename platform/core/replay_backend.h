@@ -61,8 +61,13 @@ constexpr double kReplaySpeeds[] = {0.25, 0.5, 1, 2, 4, 8, 16};
 
 class TReplayBackend : public TBackend, public TReplaySession {
  public:
+  // The stream is shared: every run after a seek back reads the same bytes.
+  TReplayBackend(std::shared_ptr<const std::string> stream, uint64_t startClock,
+                 std::shared_ptr<TBackend> output, TReplayPace pace);
   TReplayBackend(std::string stream, uint64_t startClock, std::shared_ptr<TBackend> output,
-                 TReplayPace pace);
+                 TReplayPace pace)
+      : TReplayBackend(std::make_shared<const std::string>(std::move(stream)), startClock,
+                       std::move(output), std::move(pace)) {}
   ~TReplayBackend() override;
 
   // Rewinding: the viewer sought back; the recording is to be played again from its
@@ -130,7 +135,7 @@ class TReplayBackend : public TBackend, public TReplaySession {
   int DesktopScale() override { return FOutput->DesktopScale(); }
 
  private:
-  std::string FStreamBytes;
+  std::shared_ptr<const std::string> FStreamBytes;
   TReplayStreamReader FIn;
   std::shared_ptr<TBackend> FOutput;
   TReplayPace FPace;
