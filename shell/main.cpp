@@ -25,38 +25,36 @@ int PlayReplay(const TCommandLine& cl) {
   // Said before it plays, so that a viewer knows why it stops early.
   if (const std::string note = setup->EndNote(); !note.empty())
     std::fputs(ProblemLine(note).c_str(), stderr);
-  std::unique_ptr<TReplayBackend> replay;
+  TReplayPace pace;
+  pace.Speed = cl.Speed;
+  pace.Viewer = true;
+  pace.DrawCursor = true;
+  // A recording holds the run from its start: the games before the one shown (the last,
+  // unless --game says) and the menu before it go by unseen.
+  if (const std::string problem = setup->ChooseGame(cl.Game, pace); !problem.empty()) {
+    std::fputs(ProblemLine(problem).c_str(), stderr);
+    return 2;
+  }
+  std::unique_ptr<TReplayRunner> runner;
   try {
-    TReplayPace pace;
-    pace.Speed = cl.Speed;
-    pace.Viewer = true;
-    pace.DrawCursor = true;
-    // A recording holds the run from its start: the games before the last one and the
-    // menu before it go by unseen.
-    pace.ShowFrom = setup->Overview().LastGameStart;
-    replay = setup->Backend(CreateWindowBackend(cl.Backend), pace);
+    runner = std::make_unique<TReplayRunner>(*setup, CreateWindowBackend(cl.Backend), pace);
   } catch (const std::bad_alloc&) {
     throw;  // said in the player's words by the last word below
   } catch (const std::exception& e) {
     std::fputs(ProblemLine(e.what()).c_str(), stderr);
     return 1;
   }
-  TReplayBackend* r = replay.get();
-  Application.Initialize(std::move(replay));
   try {
-    setup->Apply();
+    runner->Run();
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
-    Application.Shutdown();
     std::fputs(ProblemLine(e.what()).c_str(), stderr);
     return 1;
   }
-  Application.CreateForm(Form1);
-  Application.Run();
-  const std::string line = setup->SummaryLine(*r), problem = setup->Problem(*r);
-  const int code = setup->ExitCode(*r);
-  Application.Shutdown();
+  const std::string line = runner->SummaryLine(), problem = runner->Problem();
+  const int code = runner->ExitCode();
+  runner.reset();
   if (!problem.empty())
     std::fputs(ProblemLine(problem).c_str(), stderr);
   else

@@ -44,6 +44,15 @@ bool ParseSpeed(const std::string& text, double& speed) {
   speed = v;
   return true;
 }
+// A game's number: plain digits, 1 and up.
+bool ParseGame(const std::string& text, uint32_t& game) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long v = std::stoul(text);
+  if (v < 1) return false;
+  game = uint32_t(v);
+  return true;
+}
 }  // namespace
 
 std::string UsageText() {
@@ -62,10 +71,15 @@ std::string UsageText() {
       "  --record FILE   record the games played into FILE (a .wuzrec recording)\n"
       "  --replay FILE   play the recording in FILE in the window (Escape ends it)\n"
       "  --speed X       with --replay: X times as fast (0.25 to 16; default 1)\n"
+      "  --game N        with --replay: show the recording's game N (default: the last)\n"
       "  -h, --help      show this help and exit\n"
       "  --version       show the name and version and exit\n"
       "\n"
-      "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n");
+      "Without --data-dir or --xdg-data, HIGHSCORE.DAT is kept in the current folder.\n"
+      "\n"
+      "Keys of a replay: Space pause, Left/Right 5 s back/ahead, Page Up/Page Down\n"
+      "30 s, Home/End the game's start/last second, + and - speed, 1 real time,\n"
+      ". one game step while paused, F12 hide, Escape end.\n");
 }
 
 std::string VersionText() {
@@ -83,7 +97,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     cl.Problem = std::move(problem);
     return cl;
   };
-  bool help = false, version = false, speedGiven = false;
+  bool help = false, version = false, speedGiven = false, gameGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     // "--name=value" or "--name value".
@@ -130,6 +144,13 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
         return fail(TrFormat("option '--speed' takes a number from 0.25 to 16, not {1}",
                              {Quoted(v)}));
       speedGiven = true;
+    } else if (name == "--game") {
+      std::string v;
+      if (!value(v)) return fail(Tr("option '--game' needs a game's number (1 the first)"));
+      if (!ParseGame(v, cl.Game))
+        return fail(TrFormat("option '--game' takes a game's number from 1 on, not {1}",
+                             {Quoted(v)}));
+      gameGiven = true;
     } else if (arg.compare(0, 1, "-") == 0) {
       return fail(TrFormat("unknown option {1}", {Quoted(arg)}));
     } else {
@@ -145,6 +166,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
                      "'--data-dir' or '--xdg-data'"));
   } else if (speedGiven) {
     return fail(Tr("option '--speed' is for '--replay' only"));
+  } else if (gameGiven) {
+    return fail(Tr("option '--game' is for '--replay' only"));
   }
   if (help)
     cl.Action = TCommandLine::Help;

@@ -20,6 +20,8 @@ struct TCommandLine {
   // Speed times its own pace (--speed).
   std::string ReplayFile;
   double Speed = 1;
+  // --game N: the game of the recording shown (1 the first); 0 the last.
+  uint32_t Game = 0;
   std::string Problem;  // with Error: one line, without the program's name
 };
 

@@ -12,7 +12,11 @@
 #include "platform/core/messages.h"
 #include "platform/core/temp_folder.h"
 #include "platform/core/toolkit.h"
+#include "presentation/menu_panel.h"
+#include "shell/program_reset.h"
 #include "shell/replay_keeper.h"
+#include "state/form.h"
+#include "state/game_state.h"
 #include "state/difficulty.h"
 #include "state/state_digest.h"
 
@@ -160,16 +164,45 @@ TReplaySetup::~TReplaySetup() {
   if (!FFolder.empty()) RemoveTempFolder(FFolder);
 }
 
-std::unique_ptr<TReplayBackend> TReplaySetup::Backend(std::unique_ptr<TBackend> output,
+std::unique_ptr<TReplayBackend> TReplaySetup::Backend(std::shared_ptr<TBackend> output,
                                                       TReplayPace pace) {
   SetReplayStateDigest(GameStateDigest);
   KeepReplaysIn(nullptr, "");
-  return std::make_unique<TReplayBackend>(std::move(FContents.Stream),
-                                          FContents.Header.StartClock, std::move(output), pace);
+  if (!FStream) FStream = std::make_shared<const std::string>(std::move(FContents.Stream));
+  return std::make_unique<TReplayBackend>(FStream, FContents.Header.StartClock, std::move(output),
+                                          std::move(pace));
+}
+
+std::string TReplaySetup::ChooseGame(uint32_t game, TReplayPace& pace) const {
+  const std::vector<uint64_t>& starts = FOverview.GameStarts;
+  if (game > starts.size())
+    return starts.empty()
+               ? TrFormat("{1} holds no game", {FullPath(FPath)})
+               : TrFormat("{1} holds {2} games; there is no game {3}",
+                          {FullPath(FPath), std::to_string(starts.size()), std::to_string(game)});
+  pace.PartEnd = FOverview.EndClock;
+  if (starts.empty()) {
+    // The menu alone: all of it.
+    pace.PartStart = FContents.Header.StartClock;
+    pace.ShownGame = 0;
+    pace.ShowFrom = 0;
+  } else {
+    const size_t i = game == 0 ? starts.size() - 1 : game - 1;
+    pace.PartStart = starts[i];
+    if (i + 1 < starts.size()) pace.PartEnd = starts[i + 1];
+    pace.ShownGame = game == 0 || i + 1 == starts.size() ? 0 : uint32_t(i + 1);
+    pace.ShowFrom = starts[i];
+  }
+  pace.PartEnd = std::max(pace.PartEnd, pace.PartStart);
+  return "";
 }
 
 void TReplaySetup::Apply() {
   const TReplayHeader& h = FContents.Header;
+  if (!FFolder.empty()) {
+    RemoveTempFolder(FFolder);
+    FFolder.clear();
+  }
   Application.SetTickSkipping(Setting(h, kTickSkipping) != "off");
   const std::string folder = Setting(h, kDataFolder);
   if (!folder.empty() && folder != kUsable) {
@@ -188,16 +221,22 @@ void TReplaySetup::Apply() {
   }
 }
 
-std::string TReplaySetup::SummaryLine(const TReplayBackend& replay) const {
-  TGameSummary g = LastGameNow();
+std::string GameLine(const TGameSummary& g) {
+  if (!g.Played || !IsDifficulty(g.Difficulty)) return "no game";
+  return Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " + std::to_string(g.Level) +
+         ", score " + std::to_string(g.Score) + ", lives " + std::to_string(g.Lives) + ", " +
+         Seconds(Since(g.EndClock, g.StartClock)) + " s";
+}
+
+std::string TReplaySetup::SummaryLine(const TReplayBackend& replay,
+                                      const TGameSummary* game) const {
+  TGameSummary g = game ? *game : LastGameNow();
   const bool playing = replay.Outcome() == TReplayBackend::Playing;
   const uint64_t end = playing ? replay.Clock() : replay.OutcomeClock();
   if (!g.Ended) g.EndClock = end;
   std::string line;
   if (g.Played && IsDifficulty(g.Difficulty)) {
-    line = Utf8FromCp1252(Difficulties[g.Difficulty].Name) + ", level " + std::to_string(g.Level) +
-           ", score " + std::to_string(g.Score) + ", lives " + std::to_string(g.Lives) + ", " +
-           Seconds(Since(g.EndClock, g.StartClock)) + " s";
+    line = GameLine(g);
   } else {
     line = "no game, " + Seconds(Since(end, replay.StartClock())) + " s";
   }
@@ -210,6 +249,7 @@ std::string TReplaySetup::SummaryLine(const TReplayBackend& replay) const {
         return line + ", differs at " + Seconds(Since(end, replay.StartClock())) + " s";
       return line + ", matches";
     case TReplayBackend::Ended: return line + ", matches";
+    case TReplayBackend::Rewinding: break;  // never the last run's
   }
   return line;
 }
@@ -228,4 +268,69 @@ std::string TReplaySetup::Problem(const TReplayBackend& replay) const {
       "(recorded by version {2} on {3}, this is version {4})",
       {FullPath(FPath), PrintableText(FContents.Header.ProgramVersion),
        PrintableText(FContents.Header.System), MRWUZZEL_VERSION});
+}
+
+// --- Running a replay ------------------------------------------------------------------
+
+TReplayRunner::TReplayRunner(TReplaySetup& setup, std::unique_ptr<TBackend> output,
+                             TReplayPace pace)
+    : FSetup(setup), FOutput(std::move(output)), FPace(std::move(pace)) {
+  if (FPace.Viewer) {
+    const THotspot& close = Hotspots[3];
+    FPace.CloseButton = {close.X, close.Y, close.W, close.H};
+    FPace.GameSteps = [] { return uint64_t(Game.LastGameStep); };
+  }
+}
+
+TReplayRunner::~TReplayRunner() { Finish(); }
+
+void TReplayRunner::Finish() {
+  if (FUp) Application.Shutdown();
+  FUp = false;
+  FReplay = nullptr;
+}
+
+void TReplayRunner::Run() {
+  for (bool first = true;; first = false) {
+    // A run after a seek back starts from the state before start-up, as the recorded
+    // program did.
+    if (!first) ResetProgramState();
+    std::unique_ptr<TReplayBackend> replay = FSetup.Backend(FOutput, FPace);
+    FReplay = replay.get();
+    FGames.clear();
+    FShownDone = false;
+    FReplay->OnMark = [this](TReplayMark mark) {
+      if (mark == TReplayMark::GameEnd) FGames.push_back(LastGame());
+      // Still the game before: the new one's summary begins after the mark.
+      if (mark == TReplayMark::GameStart && FPace.ShownGame != 0 &&
+          FGames.size() == FPace.ShownGame && !FShownDone) {
+        FShownDone = true;
+        FShown = LastGameNow();
+      }
+    };
+    if (OnRun) OnRun(*FReplay);
+    Application.Initialize(std::move(replay));
+    FUp = true;
+    try {
+      FSetup.Apply();
+    } catch (...) {
+      Finish();
+      throw;
+    }
+    Application.CreateForm(Form1);
+    Application.Run();
+    if (FReplay->Outcome() != TReplayBackend::Rewinding) break;
+    FPace = FReplay->PaceAfterRewind();
+    Application.Shutdown();
+    FUp = false;
+    Form1 = nullptr;
+  }
+  // A game still going on where the replay ended.
+  TGameSummary last = LastGameNow();
+  if (FReplay->Outcome() != TReplayBackend::Playing) last.EndClock = FReplay->OutcomeClock();
+  if (!FShownDone && last.Played && !last.Ended) FGames.push_back(last);
+}
+
+std::string TReplayRunner::SummaryLine() const {
+  return FSetup.SummaryLine(*FReplay, FShownDone ? &FShown : nullptr);
 }

@@ -2,13 +2,16 @@
 // for, set up around the toolkit before the window opens.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/core/recording_backend.h"
 #include "platform/core/replay_backend.h"
 #include "platform/core/replay_file.h"
+#include "shell/replay_keeper.h"
 
 // The start conditions of a run now: the program's version and system, the settings that
 // change how it runs, and the high-score file as it lies in the data folder (which must
@@ -44,16 +47,23 @@ class TReplaySetup {
   std::string EndNote() const;
   const TReplayOverview& Overview() const { return FOverview; }
   bool Complete() const { return FContents.Complete; }
-  // The replay backend over output (the stream handed over: call once).
-  std::unique_ptr<TReplayBackend> Backend(std::unique_ptr<TBackend> output, TReplayPace pace);
+  // The replay backend over output (a copy of the stream: a seek back makes another).
+  std::unique_ptr<TReplayBackend> Backend(std::shared_ptr<TBackend> output, TReplayPace pace);
   // After Application.Initialize, before the form is made: the data folder and the
   // toolkit's settings as recorded. Raises EInOutError when the folder cannot be made.
+  // Again for a run that starts over: the folder is made afresh.
   void Apply();
+
+  // The part of the recording a viewer watches of game (1 the first; 0 the last, as
+  // without --game): pace's PartStart, PartEnd, ShownGame and ShowFrom. Returns "" or,
+  // where the recording holds no such game, one line saying so.
+  std::string ChooseGame(uint32_t game, TReplayPace& pace) const;
 
   // After the run: the one line on the game and the outcome, and the exit code (0 every
   // digest matched, 1 one did not). A recording whose first digest already differs is
-  // not this program's: that is a bad file (Problem() says why, exit code 2).
-  std::string SummaryLine(const TReplayBackend& replay) const;
+  // not this program's: that is a bad file (Problem() says why, exit code 2). game: the
+  // game to sum up, where it is not the program's last.
+  std::string SummaryLine(const TReplayBackend& replay, const TGameSummary* game = nullptr) const;
   int ExitCode(const TReplayBackend& replay) const;
   std::string Problem(const TReplayBackend& replay) const;
 
@@ -62,4 +72,41 @@ class TReplaySetup {
   TReplayContents FContents;
   TReplayOverview FOverview;
   std::string FFolder;  // the temporary data folder
+  std::shared_ptr<const std::string> FStream;  // the stream, taken from FContents once
+};
+
+// One line on a game of a recording: "extrem, level 1, score 230, lives 0, 61.3 s".
+std::string GameLine(const TGameSummary& game);
+
+// Plays a replay over output (the window, or the headless backend): the program runs in
+// it as it ran when recorded. A viewer's seek back ends a run; the program is then set
+// back to its state before start-up and the recording played again from its start,
+// unseen, to the seek's target, in the same window.
+class TReplayRunner {
+ public:
+  TReplayRunner(TReplaySetup& setup, std::unique_ptr<TBackend> output, TReplayPace pace);
+  ~TReplayRunner();
+  // Called with each run's replay backend before its program starts.
+  std::function<void(TReplayBackend&)> OnRun;
+  // Plays to the end. The program of the last run is still up afterwards, for the line
+  // that sums it up, until Finish. Raises what Apply raises (all shut down then).
+  void Run();
+  void Finish();
+  TReplayBackend& Replay() { return *FReplay; }
+  std::string SummaryLine() const;
+  int ExitCode() const { return FSetup.ExitCode(*FReplay); }
+  std::string Problem() const { return FSetup.Problem(*FReplay); }
+  // Every game the replay went through, as each ended (the last one maybe unfinished).
+  const std::vector<TGameSummary>& Games() const { return FGames; }
+
+ private:
+  TReplaySetup& FSetup;
+  std::shared_ptr<TBackend> FOutput;
+  TReplayPace FPace;
+  TReplayBackend* FReplay = nullptr;
+  bool FUp = false;
+  std::vector<TGameSummary> FGames;
+  // The game shown, summed up as the next one began.
+  bool FShownDone = false;
+  TGameSummary FShown;
 };

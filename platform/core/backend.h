@@ -13,6 +13,22 @@
 #include "platform/core/icon_picture.h"
 #include "platform/core/seam_types.h"
 
+// Keys a window reports as pressed in it (TBackend::TakeKeyPress), for a replay's viewer:
+// the game itself polls its keys and never sees these.
+enum TWindowKey : int {
+  wkSpace = 1,
+  wkLeft,
+  wkRight,
+  wkPageUp,
+  wkPageDown,
+  wkHome,
+  wkEnd,
+  wkPlus,
+  wkMinus,
+  wkOne,
+  wkPeriod,
+};
+
 class TBackend {
  public:
   virtual ~TBackend() = default;
@@ -92,6 +108,17 @@ class TBackend {
   // backend cannot, and the caller scales the pixels itself and presents them with Present.
   virtual bool PresentScaled(const TSurface& /*form*/, const TRect* /*parts*/, int /*count*/,
                              int /*scale*/) {
+    return false;
+  }
+  // The window's caption (Windows-1252), after OpenWindow. The default keeps the one it
+  // opened with.
+  virtual void SetCaption(const std::string& caption) { (void)caption; }
+  // While on, the keys of TWindowKey pressed in the window (with the keyboard focus) are
+  // noted, in order, for TakeKeyPress; the oldest is taken first. A backend that cannot
+  // tell reports none.
+  virtual void ReportKeyPresses(bool on) { (void)on; }
+  virtual bool TakeKeyPress(TWindowKey& key) {
+    (void)key;
     return false;
   }
   // A game controller is plugged in (its state is read on every KeyDown, so the game's

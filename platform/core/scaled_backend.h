@@ -130,6 +130,9 @@ class TScaledBackend : public TBackend {
     return FInner->PresentScaled(form, parts, count, scale * FScale);
   }
   bool GamepadAttached() override { return FInner->GamepadAttached(); }
+  void SetCaption(const std::string& caption) override { FInner->SetCaption(caption); }
+  void ReportKeyPresses(bool on) override { FInner->ReportKeyPresses(on); }
+  bool TakeKeyPress(TWindowKey& key) override { return FInner->TakeKeyPress(key); }
   bool TickSkippingAllowed() override { return FInner->TickSkippingAllowed(); }
   uint64_t InputSerial() override { return FInner->InputSerial(); }
   void WaitInput(uint64_t deadline, uint64_t serial) override {

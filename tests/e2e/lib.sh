@@ -118,9 +118,10 @@ start_game() {
   [[ $E2E_SYSTEM == windows ]] && program=(wine "$E2E_WINE_EXE")
   (cd "$E2E_DIR" && exec "${program[@]}" "${GAME_ARGS[@]}" >"$E2E_DIR/game.log" 2>&1) &
   GAME_PID=$!
+  # A replay's caption goes on to say where it stands.
   # By process: a window another test left behind must not be taken for ours.
-  wait_for 20 xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' || fail "no window appeared"
-  WID=$(xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel$' | head -1)
+  wait_for 20 xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel( |$)' || fail "no window appeared"
+  WID=$(xdotool search --all --pid "$GAME_PID" --name '^mr\. Wuzzel( |$)' | head -1)
   wait_for 10 window_shows_frame || fail "the window was never painted"
   timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }

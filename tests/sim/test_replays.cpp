@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/headless/headless.h"
+#include "platform/core/replay_backend.h"
 #include "platform/core/replay_file.h"
 #include "platform/core/replay_stream.h"
 #include "tests/sim/route_planner.h"
@@ -51,9 +53,11 @@ std::string DumpsOnly(uint64_t until, const std::string& prefix) {
 }
 
 TSimRun Replay(const std::string& recording, const std::string& script = "",
-               std::vector<std::pair<std::string, std::string>> env = {}) {
+               std::vector<std::pair<std::string, std::string>> env = {},
+               std::vector<std::string> options = {}) {
   TSimSpawn how;
   how.Args = {"--replay", "rec.wuzrec"};
+  how.Args.insert(how.Args.end(), options.begin(), options.end());
   if (!script.empty()) how.Args.push_back("script.txt");
   how.Env = std::move(env);
   return RunSimAs(how, script, {{"rec.wuzrec", recording}});
@@ -381,5 +385,182 @@ TEST(Replay, RecordingsOfEarlierBuildsStillMatch) {
     EXPECT_EQ(run.ExitCode, 0) << k.file << ": " << run.Stdout << run.Stderr;
     EXPECT_EQ(run.Stdout, k.summary) << k.file;
   }
+}
+
+// A dump without its first field, the time: the viewer's clock, which a pause or a seek
+// moves away from the recorded one.
+std::string WithoutTime(const std::string& dump) {
+  const size_t comma = dump.find(',');
+  return comma == std::string::npos ? dump : dump.substr(comma + 1);
+}
+
+// The viewer's seeks, each taken while paused at about the middle of the game, land on the
+// state a straight replay has at the seek's target: ahead by running on unseen, back by
+// playing the recording again from its start in a program set back to its beginning.
+TEST_F(ReplayOfAGame, TheViewersSeeksLandWhereAStraightReplayIsAtThatTime) {
+  const TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
+  const uint64_t start = c.Header.StartClock;
+  const TReplayOverview o = OverviewOf(c.Stream, start);
+  ASSERT_EQ(o.GameStarts.size(), 1u);
+  const uint64_t gameStart = o.LastGameStart - start, last = o.EndClock - start - 1000;
+  // The middle of play, with 30 s to either side where the game is long enough.
+  const uint64_t pause = gameStart + (last - gameStart) / 2;
+  ASSERT_GT(pause, gameStart + 10000) << "the game is too short for the seeks";
+  struct Case {
+    const char* key;
+    uint64_t target;  // from the pause's time, which the replay reaches at a wait up to
+    bool relative;    // 48 ms later (two ticks): a relative seek lands as much later
+  } cases[] = {
+      {"Right", pause + 5000, true},
+      {"Left", pause - 5000, true},
+      {"Next", std::min(last, pause + 30000), pause + 30000 < last},
+      {"Prior", std::max(gameStart, pause - 30000), pause - 30000 > gameStart},
+      {"Home", gameStart, false},
+      {"End", last, false},
+  };
+  // The straight replay, dumped at every millisecond where the seeks may land.
+  std::string straight;
+  std::vector<uint64_t> times;
+  for (const Case& k : cases)
+    for (uint64_t t = k.target; t <= k.target + (k.relative ? 60 : 0); ++t) times.push_back(t);
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  for (uint64_t t : times) straight += At(t, "dump s-" + std::to_string(t) + ".json");
+  TSimRun plain = Replay(Rec(), straight);
+  ASSERT_EQ(plain.ExitCode, 0) << plain.Stderr;
+
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    // Paused, a seek, the state where it landed (the replay stays paused), the pause
+    // let go, and on to the end.
+    const std::string script = At(pause, "view Space") + At(pause, "dump paused.json") +
+                               At(pause + 100, std::string("view ") + k.key) +
+                               At(pause + 200, "dump landed.json") + At(pause + 300, "view Space");
+    TSimRun run = Replay(Rec(), script);
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    EXPECT_NE(run.Stdout.find(", matches\n"), std::string::npos) << run.Stdout;
+    EXPECT_EQ(run.Stdout, plain.Stdout);
+    ASSERT_TRUE(run.Files.count("landed.json"));
+    const std::string landed = WithoutTime(run.Files["landed.json"]);
+    EXPECT_NE(landed, WithoutTime(run.Files["paused.json"]));
+    bool found = false;
+    for (uint64_t t = k.target; t <= k.target + (k.relative ? 60 : 0) && !found; ++t)
+      found = WithoutTime(plain.Files["s-" + std::to_string(t) + ".json"]) == landed;
+    EXPECT_TRUE(found) << "the seek did not land on the straight replay's state at "
+                       << k.target << " ms";
+  }
+
+  // Ahead and back again, paused: exactly the state it paused in.
+  const std::string there = At(pause, "view Space") + At(pause, "dump paused.json") +
+                            At(pause + 100, "view Right") + At(pause + 200, "view Left") +
+                            At(pause + 300, "dump back.json") + At(pause + 400, "view Space");
+  TSimRun run = Replay(Rec(), there);
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(WithoutTime(run.Files["back.json"]), WithoutTime(run.Files["paused.json"]));
+}
+
+// While paused the picture and the state stand; the full stop takes one game step (the
+// ghosts and the hero one move on), and a script's pause left on ends with the script.
+TEST_F(ReplayOfAGame, APauseHoldsTheStateAndTheFullStopTakesOneStep) {
+  const TReplayContents c = DecodeReplay(Rec(), "rec.wuzrec");
+  const TReplayOverview o = OverviewOf(c.Stream, c.Header.StartClock);
+  // A moment of play (the game takes its steps), with a second more of it after.
+  auto step = [&](uint64_t t) {
+    return JsonField(Original->Files["d-" + std::to_string(t) + ".json"], "Game.LastGameStep");
+  };
+  auto playing = [&](uint64_t t) {
+    const std::string& d = Original->Files["d-" + std::to_string(t) + ".json"];
+    return JsonField(d, "Game.Running") == "true" && JsonField(d, "Game.Busy") == "false" &&
+           step(t) != step(t + 4 * kTick);
+  };
+  uint64_t pause = (o.LastGameStart - c.Header.StartClock) / kTick * kTick + 8000 / kTick * kTick;
+  while (pause < End && !(playing(pause) && playing(pause + 1200 / kTick * kTick))) pause += kTick;
+  ASSERT_LT(pause, End) << "no second of play in the game";
+  const std::string script = At(pause, "view Space") + At(pause, "dump a.json") +
+                             At(pause + 1000, "dump b.json") + At(pause + 1000, "view Period") +
+                             At(pause + 1100, "dump c.json") + At(pause + 1100, "view Period") +
+                             At(pause + 1200, "dump d.json");
+  TSimRun run = Replay(Rec(), script);
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_NE(run.Stdout.find(", matches\n"), std::string::npos) << run.Stdout;
+  EXPECT_EQ(WithoutTime(run.Files["a.json"]), WithoutTime(run.Files["b.json"]));
+  EXPECT_NE(WithoutTime(run.Files["b.json"]), WithoutTime(run.Files["c.json"]));
+  EXPECT_NE(WithoutTime(run.Files["c.json"]), WithoutTime(run.Files["d.json"]));
+  // Each full stop one step: the second one a step's time after the first (two ticks,
+  // three where a tick comes late).
+  auto stepAt = [&](const char* dump) {
+    return std::stoll(JsonField(run.Files[dump], "Game.LastGameStep"));
+  };
+  EXPECT_GT(stepAt("c.json"), stepAt("b.json"));
+  EXPECT_GT(stepAt("d.json"), stepAt("c.json"));
+  EXPECT_LE(stepAt("d.json") - stepAt("c.json"), 3 * kTick);
+}
+
+// A recording of three games: --list names each, --game N sums up game N and ends where
+// the next one begins; a game it does not hold is a bad request (exit 2, one line).
+TEST(Replay, ListsItsGamesAndSumsUpTheOneChosen) {
+  // "neues Spiel", then left standing: the ghosts end the game on "leicht" in a few
+  // minutes; the table of a fresh folder takes no score of 0. Twice, and a third begun.
+  std::string script;
+  for (uint64_t t : {uint64_t(100), uint64_t(710'000), uint64_t(1'410'000)})
+    script += At(t, "cursor 214 168") + At(t + 50, "mouse down") + At(t + 100, "mouse up");
+  script += At(1'450'000, "quit");
+  TSimSpawn how;
+  how.Args = {"--record", "rec.wuzrec", "script.txt"};
+  TSimRun rec = RunSimAs(how, script);
+  ASSERT_EQ(rec.ExitCode, 0) << rec.Stderr;
+  const std::string& file = rec.Files["rec.wuzrec"];
+  TSimRun list = Replay(file, "", {}, {"--list"});
+  ASSERT_EQ(list.ExitCode, 0) << list.Stderr;
+  std::istringstream lines(list.Stdout);
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 4u) << list.Stdout;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(got[size_t(i)].rfind("game " + std::to_string(i + 1) + ": leicht, level 1, score ", 0), 0u)
+        << got[size_t(i)];
+  }
+  EXPECT_NE(got[0].find(", lives 0, "), std::string::npos) << got[0];
+  EXPECT_NE(got[2].find(", not over"), std::string::npos) << got[2];
+  EXPECT_EQ(got[3], Replay(file).Stdout.substr(0, Replay(file).Stdout.size() - 1));
+  for (int n = 1; n <= 3; ++n) {
+    TSimRun one = Replay(file, "", {}, {"--game", std::to_string(n)});
+    ASSERT_EQ(one.ExitCode, 0) << one.Stderr;
+    // game N's line, without its number and "not over", and "matches".
+    std::string want = got[size_t(n - 1)].substr(got[size_t(n - 1)].find(": ") + 2);
+    if (const size_t cut = want.find(", not over"); cut != std::string::npos) want.erase(cut);
+    EXPECT_EQ(one.Stdout, want + ", matches\n");
+  }
+  TSimRun none = Replay(file, "", {}, {"--game", "4"});
+  EXPECT_EQ(none.ExitCode, 2);
+  EXPECT_EQ(none.Stdout, "");
+  EXPECT_NE(none.Stderr.find("holds 3 games; there is no game 4"), std::string::npos) << none.Stderr;
+}
+
+// A recorded clock that leaps by 2^62 ms, at a quarter of the speed: a wait far beyond any
+// clock, which the pacing must neither overflow nor skip. The viewer ends it with Escape.
+TEST(ReplayPacing, AClockThatLeapsFurtherThanAnyWaitWaitsUntilTheViewerEndsIt) {
+  constexpr uint64_t kStart = 3'600'000;
+  TReplayStreamWriter w;
+  TReplayEntry e;
+  e.Call = TReplayCall::Wait;
+  e.Value = kStart + 24;
+  w.Add(e);
+  e.Value = kStart + 24 + (uint64_t(1) << 62);
+  w.Add(e);
+  auto owned = std::make_unique<THeadlessBackend>(0, 1);
+  THeadlessBackend* out = owned.get();
+  TReplayPace pace;
+  pace.Speed = 0.25;
+  pace.Viewer = true;
+  TReplayBackend replay(w.Take(), kStart, std::move(owned), pace);
+  replay.OpenWindow("mr. Wuzzel", TSurface{}, 0, 0, 100, 100);
+  // A minute on the viewer's clock, then Escape.
+  out->At(60'000, [out] { out->PressKey(VK_ESCAPE); });
+  replay.WaitEvent(kStart + 24);
+  const uint64_t before = out->Now();
+  replay.WaitEvent(UINT64_MAX);
+  EXPECT_EQ(replay.Outcome(), TReplayBackend::Stopped);
+  EXPECT_GE(out->Now() - before, 50'000u) << "the replay did not wait";
 }
 }  // namespace

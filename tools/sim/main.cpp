@@ -17,6 +17,8 @@
 //   T focus on|off                     our window holds the keyboard focus or not
 //   T quit                             (with --record: the window's close button)
 //   T crash                            the runner dies at once, as a killed program does
+//   T view KEY                         (with --replay) a viewer's key in the replay's window:
+//                                      Space Left Right Prior Next Home End Plus Minus 1 Period
 // The clock runs as fast as the machine allows. Times are plain digits below 2^63 and
 // must not decrease.
 //
@@ -24,7 +26,13 @@
 // with --replay FILE a recording is played again instead of a script (one beside it
 // gives the times, from the recording's start, of screenshots and dumps to take) and one
 // line sums it up: the last game's difficulty, level, score, lives and length, and
-// "matches" or "differs at T s" (exit 0 or 1; 2 for a file that is no good).
+// "matches" or "differs at T s" (exit 0 or 1; 2 for a file that is no good). --list puts a
+// line before it for each game the recording holds; --game N sums up game N and ends the
+// replay where the game after it begins. A script with `view` lines watches the replay as
+// a viewer in the window does (its seeks, pauses and steps; unpaced): the script's clock is
+// the viewer's, which runs with the recorded one while the replay plays, stands still
+// while a seek runs unseen and runs on by itself while the replay is paused (a pause the
+// script leaves on ends a second after its last command).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +109,13 @@ struct TCommand {
 struct TScript {
   uint64_t Seed = 1;
   std::vector<TCommand> Commands;
+  bool Views = false;  // holds viewer's keys
+};
+
+const std::map<std::string, TWindowKey> kViewKeys = {
+    {"Space", wkSpace}, {"Left", wkLeft}, {"Right", wkRight}, {"Prior", wkPageUp},
+    {"Next", wkPageDown}, {"Home", wkHome}, {"End", wkEnd}, {"Plus", wkPlus},
+    {"Minus", wkMinus}, {"1", wkOne}, {"Period", wkPeriod},
 };
 
 // recording: "quit" closes the window as its close button does, as the recorded run must
@@ -198,6 +213,15 @@ TScript Parse(std::istream& file, bool recording) {
       if (on != "on" && on != "off") throw TScriptError{line, "expected 'focus on' or 'focus off'"};
       bool f = on == "on";
       c.Run = [f](THeadlessBackend& b) { b.SetFocus(f); };
+    } else if (cmd == "view") {
+      if (recording) throw TScriptError{line, "'view' is for a replay's script"};
+      std::string name;
+      in >> name;
+      auto k = kViewKeys.find(name);
+      if (k == kViewKeys.end()) throw TScriptError{line, "unknown viewer's key '" + name + "'"};
+      const TWindowKey key = k->second;
+      c.Run = [key](THeadlessBackend& b) { b.PressWindowKey(key); };
+      script.Views = true;
     } else if (cmd == "crash") {
       // Nothing is finished or flushed: what is on the disk stays as it is.
       c.Run = [](THeadlessBackend&) { std::_Exit(137); };
@@ -223,8 +247,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: mrwuzzel-sim SCRIPT\n"
     "       mrwuzzel-sim --record FILE SCRIPT     the run recorded into FILE\n"
-    "       mrwuzzel-sim --replay FILE [SCRIPT]   FILE replayed, SCRIPT's screenshots and\n"
-    "                                             dumps taken on the way\n";
+    "       mrwuzzel-sim --replay FILE [--list] [--game N] [SCRIPT]\n"
+    "                                             FILE replayed, SCRIPT's screenshots and\n"
+    "                                             dumps taken on the way; --list: a line\n"
+    "                                             for each game; --game N: game N summed up\n";
 
 // Schedules the script's commands on the backend, from the clock's start.
 void Schedule(const TScript& script, THeadlessBackend* backend, uint64_t start, bool& failed,
@@ -272,15 +298,48 @@ void NoteStop(int sig) { StopSignal = sig; }
   std::_Exit(128 + sig);
 }
 
+struct TReplayArgs {
+  const char* File = nullptr;
+  const char* Script = nullptr;
+  bool List = false;
+  uint32_t Game = 0;
+};
+
+// --replay FILE [--list] [--game N] [SCRIPT], the options in any order after FILE.
+bool ParseReplayArgs(int argc, char** argv, TReplayArgs& a) {
+  if (argc < 3) return false;
+  a.File = argv[2];
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--list") {
+      a.List = true;
+    } else if (arg == "--game" && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoul(v) == 0) {
+        std::fprintf(stderr, "mrwuzzel-sim: --game takes a game's number from 1 on, not '%s'\n",
+                     v.c_str());
+        return false;
+      }
+      a.Game = uint32_t(std::stoul(v));
+    } else if (arg.compare(0, 2, "--") != 0 && !a.Script) {
+      a.Script = argv[i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Replays the recording as fast as the machine goes and prints the line that sums it up.
-int Replay(const char* file, const char* scriptPath) {
+int Replay(const TReplayArgs& args) {
   TScript script;
-  if (scriptPath && !ReadScript(scriptPath, script)) return 2;
+  if (args.Script && !ReadScript(args.Script, script)) return 2;
   for (int sig : {SIGTERM, SIGINT})
     if (std::signal(sig, NoteStop) == SIG_IGN) std::signal(sig, SIG_IGN);
   std::unique_ptr<TReplaySetup> setup;
   try {
-    setup = std::make_unique<TReplaySetup>(file);
+    setup = std::make_unique<TReplaySetup>(args.File);
   } catch (const EReplayFile& e) {
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
     return 2;
@@ -288,36 +347,56 @@ int Replay(const char* file, const char* scriptPath) {
   if (StopSignal) EndBySignal(setup);
   if (const std::string note = setup->VersionNote(); !note.empty())
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
+  TReplayPace pace;
+  if (const std::string problem = setup->ChooseGame(args.Game, pace); !problem.empty()) {
+    std::fprintf(stderr, "mrwuzzel-sim: %s\n", problem.c_str());
+    return 2;
+  }
+  // All of it shown, as fast as it goes; the viewer's keys only where the script has some.
+  pace.ShowFrom = 0;
+  pace.Viewer = script.Views;
   const uint64_t start = setup->Header().StartClock;
   auto owned = std::make_unique<THeadlessBackend>(start, 1);
   THeadlessBackend* output = owned.get();
   bool failed = false;
-  Schedule(script, output, start, failed, scriptPath ? scriptPath : "");
-  auto replay = setup->Backend(std::move(owned), TReplayPace{});
-  TReplayBackend* r = replay.get();
-  // The script's screenshots and dumps fall due as the recorded clock passes them.
-  r->OnClock = [output, &setup](uint64_t t) {
-    if (StopSignal) EndBySignal(setup);
-    output->AdvanceTo(t);
+  Schedule(script, output, start, failed, args.Script ? args.Script : "");
+  TReplayRunner runner(*setup, std::move(owned), pace);
+  TReplayBackend* current = nullptr;
+  // The script's screenshots and dumps fall due as the recorded clock passes them (the
+  // viewer's time, with seeks and pauses).
+  runner.OnRun = [output, &current, &setup](TReplayBackend& r) {
+    current = &r;
+    r.OnClock = [output, &setup](uint64_t passed) {
+      if (StopSignal) EndBySignal(setup);
+      output->AdvanceTo(output->Now() + passed);
+    };
   };
-  Application.Initialize(std::move(replay));
+  if (script.Views) {
+    const uint64_t last = script.Commands.empty() ? 0 : script.Commands.back().Time;
+    // A second on, when the paused replay has taken every key the script pressed.
+    output->At(start + last + 1000, [&current] {
+      if (current) current->Resume();
+    });
+  }
   try {
-    setup->Apply();
+    runner.Run();
   } catch (const std::exception& e) {
-    Application.Shutdown();
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", e.what());
     return 2;
   }
-  Application.CreateForm(Form1);
-  Application.Run();
-  const std::string line = setup->SummaryLine(*r), problem = setup->Problem(*r);
-  const int code = setup->ExitCode(*r);
-  Application.Shutdown();
+  const std::string line = runner.SummaryLine(), problem = runner.Problem();
+  const int code = runner.ExitCode();
+  const std::vector<TGameSummary> games = runner.Games();
+  runner.Finish();
   if (StopSignal) EndBySignal(setup);
   if (!problem.empty()) {
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", problem.c_str());
     return 2;
   }
+  if (args.List)
+    for (size_t i = 0; i < games.size(); ++i)
+      std::printf("game %zu: %s%s\n", i + 1, GameLine(games[i]).c_str(),
+                  games[i].Ended ? "" : ", not over");
   std::printf("%s\n", line.c_str());
   if (const std::string note = setup->EndNote(); !note.empty())
     std::fprintf(stderr, "mrwuzzel-sim: %s\n", note.c_str());
@@ -330,8 +409,14 @@ int main(int argc, char** argv) {
   IgnoreBrokenPipes();
   EndOnHangUp();
   const std::string first = argc > 1 ? argv[1] : "";
-  if (first == "--replay" && (argc == 3 || argc == 4))
-    return Replay(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (first == "--replay") {
+    TReplayArgs args;
+    if (!ParseReplayArgs(argc, argv, args)) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    return Replay(args);
+  }
   const bool record = first == "--record" && argc == 4;
   if (argc != 2 && !record) {
     std::fputs(kUsage, stderr);

@@ -171,8 +171,10 @@ void THeadlessBackend::PressFullscreenKey() {
   Push(e);
 }
 
-void THeadlessBackend::OpenWindow(const std::string&, const TSurface&, int x, int y, int w, int h) {
+void THeadlessBackend::OpenWindow(const std::string& caption, const TSurface&, int x, int y, int w,
+                                  int h) {
   FOpen = true;
+  FCaption = caption;
   FWinX = x;
   FWinY = y;
   FWinW = w;

@@ -47,6 +47,11 @@ class THeadlessBackend : public TBackend {
   void MoveFromOutside(int x, int y);
   // F11 (or Alt+Enter) pressed in the window.
   void PressFullscreenKey();
+  // A key a replay's viewer presses in the window (noted only while asked for).
+  void PressWindowKey(TWindowKey key) {
+    if (FReportKeys) FKeyPresses.push_back(key);
+  }
+  const std::string& Caption() const { return FCaption; }  // Windows-1252
   // The screen the window opens on, for ScreenBounds (empty: not known).
   TRect Monitor;
 
@@ -100,6 +105,18 @@ class THeadlessBackend : public TBackend {
   // The icon sizes the window was given last.
   std::vector<TIconPicture> IconSizes;
   TRect ScreenBounds() override { return Monitor; }
+  void SetCaption(const std::string& caption) override { FCaption = caption; }
+  void ReportKeyPresses(bool on) override {
+    FReportKeys = on;
+    if (!on) FKeyPresses.clear();
+  }
+  bool TakeKeyPress(TWindowKey& key) override {
+    RunDueActions();
+    if (FKeyPresses.empty()) return false;
+    key = FKeyPresses.front();
+    FKeyPresses.erase(FKeyPresses.begin());
+    return true;
+  }
 
   bool TextInputOn() const { return FTextInput; }
   // Advances the clock to t, running the actions that fall due on the way.
@@ -117,6 +134,9 @@ class THeadlessBackend : public TBackend {
   bool FOpen = false, FMinimized = false;
   int FWinX = 0, FWinY = 0, FWinW = 0, FWinH = 0;
   TSurface FScreen;
+  std::string FCaption;
+  bool FReportKeys = false;
+  std::vector<TWindowKey> FKeyPresses;
   std::vector<TBackendEvent> FEvents;
   size_t FEventHead = 0;
   uint64_t FActionSeq = 0;

@@ -256,6 +256,7 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       e.Text = s.text.text;
       break;
     case SDL_KEYDOWN:
+      if (FReportKeys) NoteKeyPress(s.key);
       // The desktop's fullscreen keys and the pause keys, only as keys of our window.
       // Backspace comes only as a key; every other key is polled, never taken here.
       if (!s.key.repeat && (s.key.keysym.sym == SDLK_F11 ||
@@ -316,6 +317,43 @@ void TSdlBackend::Translate(const SDL_Event& s) {
     default: return;
   }
   Push(std::move(e));
+}
+
+void TSdlBackend::NoteKeyPress(const SDL_KeyboardEvent& k) {
+  // With Ctrl, Alt or the logo key held it is a shortcut of the desktop's, not ours.
+  if (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
+  TWindowKey key;
+  bool repeats = true;  // a held key goes on acting (seeking, stepping), except toggles
+  switch (k.keysym.sym) {
+    case SDLK_SPACE: key = wkSpace, repeats = false; break;
+    case SDLK_LEFT: key = wkLeft; break;
+    case SDLK_RIGHT: key = wkRight; break;
+    case SDLK_PAGEUP: key = wkPageUp; break;
+    case SDLK_PAGEDOWN: key = wkPageDown; break;
+    case SDLK_HOME: key = wkHome, repeats = false; break;
+    case SDLK_END: key = wkEnd, repeats = false; break;
+    // '+' is a key of its own on some layouts and Shift+'=' on others.
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: key = wkPlus; break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: key = wkMinus; break;
+    case SDLK_1:
+    case SDLK_KP_1: key = wkOne, repeats = false; break;
+    case SDLK_PERIOD:
+    case SDLK_KP_PERIOD: key = wkPeriod; break;
+    default: return;
+  }
+  if (k.repeat && !repeats) return;
+  // Nobody presses faster than a replay takes them; a flood from another client is cut.
+  if (FKeyPresses.size() < 64) FKeyPresses.push_back(key);
+}
+
+bool TSdlBackend::TakeKeyPress(TWindowKey& key) {
+  if (FKeyPresses.empty()) return false;
+  key = FKeyPresses.front();
+  FKeyPresses.pop_front();
+  return true;
 }
 
 void TSdlBackend::Pump() {

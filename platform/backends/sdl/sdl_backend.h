@@ -84,6 +84,12 @@ class TSdlBackend : public TBackend {
   bool PresentScaling(const TSurface& form, const TRect& r, int scale) override;
   bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override;
   bool GamepadAttached() override { return FGamepad.Attached(); }
+  void SetCaption(const std::string& caption) override;
+  void ReportKeyPresses(bool on) override {
+    FReportKeys = on;
+    if (!on) FKeyPresses.clear();
+  }
+  bool TakeKeyPress(TWindowKey& key) override;
 
   // Presents on X11 do not wait for the server: this waits until it has shown all of
   // them (for measuring and tests). Whether they go through our shared image, and
@@ -114,6 +120,9 @@ class TSdlBackend : public TBackend {
   TMessageBox FErrorBox;
   std::string FPendingError;  // a message from before the window opened
   bool FTextInput = false;
+  // The window's key presses a replay's viewer asked for (ReportKeyPresses).
+  bool FReportKeys = false;
+  std::deque<TWindowKey> FKeyPresses;
   // Events taken from SDL but not yet handed out (WaitEvent has to take one to know
   // it matters; mouse motion and key events do not).
   std::deque<TBackendEvent> FPending;
@@ -173,6 +182,8 @@ class TSdlBackend : public TBackend {
 
   // Queues what the SDL event means to the toolkit, if anything.
   void Translate(const SDL_Event& s);
+  // Notes a key of TWindowKey pressed in the window, for TakeKeyPress.
+  void NoteKeyPress(const SDL_KeyboardEvent& k);
   // Lets SDL read its connection and takes every event it queued.
   void Pump();
   // Takes in what arrived on the connections without sleeping, from a poll of its own

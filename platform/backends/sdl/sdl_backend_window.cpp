@@ -38,6 +38,13 @@ void SetIcon(SDL_Window* window, const TSurface& icon) {
 
 }  // namespace
 
+void TSdlBackend::SetCaption(const std::string& caption) {
+  FCaption = Utf8FromCp1252(caption);
+  if (!FWindow) return;
+  SDL_SetWindowTitle(FWindow, FCaption.c_str());
+  X11SetWindowName(FWindow, FCaption);
+}
+
 void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                              int h) {
   if (FWindow) {

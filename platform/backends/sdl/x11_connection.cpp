@@ -4,6 +4,7 @@
 #include "platform/backends/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 bool X11ConnectionOf(SDL_Window* window, TX11Connection& out) {
   SDL_SysWMinfo info;
@@ -13,6 +14,25 @@ bool X11ConnectionOf(SDL_Window* window, TX11Connection& out) {
   out.Display = info.info.x11.display;
   out.Fd = ConnectionNumber(info.info.x11.display);
   return out.Fd >= 0;
+}
+
+void X11SetWindowName(SDL_Window* window, const std::string& utf8) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* d = info.info.x11.display;
+  // SDL leaves the name a window manager shows as it was at the start (and writes the
+  // old-style one in the locale's bytes): both are set here, in UTF-8.
+  XChangeProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_NAME", False),
+                  XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  char* list[] = {const_cast<char*>(utf8.c_str())};
+  XTextProperty text;
+  if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &text) >= Success) {
+    XSetWMName(d, info.info.x11.window, &text);
+    XFree(text.value);
+  }
+  XFlush(d);
 }
 
 bool X11HasQueuedEvents(_XDisplay* display) { return XEventsQueued(display, QueuedAlready) > 0; }

@@ -2,6 +2,8 @@
 // wants, and a window another client destroys.
 #pragma once
 
+#include <string>
+
 #include <SDL.h>
 
 struct _XDisplay;
@@ -14,6 +16,8 @@ struct TX11Connection {
 };
 bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
 // Events Xlib has already read from the connection but SDL has not taken yet.
+// Sets the window's title (UTF-8) as a window manager and a task bar read it.
+void X11SetWindowName(SDL_Window* window, const std::string& utf8);
 bool X11HasQueuedEvents(_XDisplay* display);
 // A focus change of the server, which SDL may settle only at a later pump.
 bool X11IsFocusChange(const SDL_Event& e);

@@ -50,6 +50,10 @@ class TWin32Backend : public TBackend {
       FPending.pop_front();
       // The window's pixels are lost: the next present sends all it is given.
       if (w.Kind == winsys::TEvent::Expose || w.Kind == winsys::TEvent::Restored) FShown.Forget();
+      if (w.Kind == winsys::TEvent::ViewerKey) {
+        NoteKey(w.X);
+        continue;
+      }
       if (Translate(w, e)) return true;
     }
     return false;
@@ -124,6 +128,21 @@ class TWin32Backend : public TBackend {
     winsys::SetTextInput(on);
   }
 
+  void SetCaption(const std::string& caption) override {
+    FCaption = Utf8FromCp1252(caption);
+    winsys::SetCaption(FCaption);
+  }
+  void ReportKeyPresses(bool on) override {
+    winsys::ReportKeys(on);
+    if (!on) FKeyPresses.clear();
+  }
+  bool TakeKeyPress(TWindowKey& key) override {
+    if (FKeyPresses.empty()) return false;
+    key = FKeyPresses.front();
+    FKeyPresses.pop_front();
+    return true;
+  }
+
   void PlayWave(const uint8_t* wav, size_t size) override { winsys::PlayWave(wav, size); }
   void StopSound() override { winsys::StopSound(); }
 
@@ -140,6 +159,31 @@ class TWin32Backend : public TBackend {
   std::vector<TRect> FParts;
   std::vector<winsys::TPart> FPartList;
   int FHeight = 0;
+  std::deque<TWindowKey> FKeyPresses;
+
+  // Windows' virtual keys (windows.h stays out of here) as the viewer's keys.
+  void NoteKey(int vk) {
+    TWindowKey key;
+    switch (vk) {
+      case 0x20: key = wkSpace; break;
+      case 0x25: key = wkLeft; break;
+      case 0x27: key = wkRight; break;
+      case 0x21: key = wkPageUp; break;
+      case 0x22: key = wkPageDown; break;
+      case 0x24: key = wkHome; break;
+      case 0x23: key = wkEnd; break;
+      case 0xBB:  // VK_OEM_PLUS, also '=' under it
+      case 0x6B: key = wkPlus; break;  // VK_ADD
+      case 0xBD:  // VK_OEM_MINUS
+      case 0x6D: key = wkMinus; break;  // VK_SUBTRACT
+      case '1':
+      case 0x61: key = wkOne; break;  // VK_NUMPAD1
+      case 0xBE:  // VK_OEM_PERIOD
+      case 0x6E: key = wkPeriod; break;  // VK_DECIMAL
+      default: return;
+    }
+    if (FKeyPresses.size() < 64) FKeyPresses.push_back(key);
+  }
 
   void Wait(uint64_t deadline, bool onInput, uint64_t serial) {
     // A deadline is a tick or a frame that must come on time (play, the sequences, the
@@ -182,6 +226,7 @@ class TWin32Backend : public TBackend {
       case winsys::TEvent::Fullscreen: e.Kind = TBackendEvent::ToggleFullscreen; break;
       case winsys::TEvent::Wheel: e.Kind = TBackendEvent::Wheel; break;
       case winsys::TEvent::Key: e.Kind = TBackendEvent::KeyPress; break;
+      case winsys::TEvent::ViewerKey: return false;  // taken before, as the viewer's keys
     }
     return true;
   }

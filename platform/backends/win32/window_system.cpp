@@ -28,6 +28,7 @@ struct TState {
   std::deque<TEvent> Early;           // messages sent outside Pump (SetWindowPos, ...)
   unsigned Buttons = 0;               // held mouse buttons, for the capture
   bool TextInput = false;
+  bool ReportKeys = false;  // the window's key presses go out as ViewerKey events
   bool WasMinimized = false;
   bool ShowingError = false;
   wchar_t HighSurrogate = 0;
@@ -195,6 +196,17 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         TEvent e = Of(TEvent::Key);
         e.X = int(wp);
         Push(std::move(e));
+      }
+      if (S.ReportKeys && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_LWIN) >= 0 &&
+          GetKeyState(VK_RWIN) >= 0) {
+        const bool toggle = wp == VK_SPACE || wp == VK_HOME || wp == VK_END || wp == '1' ||
+                            wp == VK_NUMPAD1;
+        if (!toggle || !(lp & (1 << 30))) {
+          TEvent e;
+          e.Kind = TEvent::ViewerKey;
+          e.X = int(wp);
+          Push(std::move(e));
+        }
       }
       return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_MOUSEWHEEL: {
@@ -486,6 +498,12 @@ void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* p
   }
   ReleaseDC(S.Window, dc);
 }
+
+void SetCaption(const std::string& caption) {
+  if (S.Window) SetWindowTextW(S.Window, Wide(caption).c_str());
+}
+
+void ReportKeys(bool on) { S.ReportKeys = on; }
 
 void SetTextInput(bool on) {
   S.TextInput = on;

@@ -22,11 +22,12 @@ struct TEvent {
     Restored,
     Moved,
     Fullscreen,
-    Wheel,  // Y: whole notches, positive away from the user
-    Key     // X: the pause key pressed (VK_ESCAPE or 'P')
+    Wheel,     // Y: whole notches, positive away from the user
+    Key,       // X: the pause key pressed (VK_ESCAPE or 'P')
+    ViewerKey  // X: a key pressed while a replay's viewer takes the window's keys
   };
   TKind Kind = Expose;
-  int X = 0, Y = 0;  // Moved: the window's place on the screen
+  int X = 0, Y = 0;  // Moved: the window's place on the screen; Key: X its virtual key
   int Button = 0;    // 0 left, 1 right, 2 middle
   std::string Text;  // UTF-8
 };
@@ -57,6 +58,10 @@ struct TPart {
 };
 void PresentParts(const uint32_t* pixels, int stride, int height, const TPart* parts, int count);
 void SetTextInput(bool on);
+void SetCaption(const std::string& captionUtf8);
+// While on, every key pressed in the window comes as a Key event (a held key repeats, a
+// toggle does not: Space, Home, End, 1).
+void ReportKeys(bool on);
 
 // Runs the window's messages and hands over what they meant.
 void Pump(std::deque<TEvent>& out);
