@@ -299,15 +299,19 @@ TEST(SaveLock, TheGameGoesOnWhileItsSaveWaits) {
   TProgram p;
   const std::string before = ReadBytes();
   const std::string file = p.Folder() + "/" + kFile;
-  THolder other(
-      0, [file] { return (new TSaveLock(file, {}))->OwnHeld(); }, 300);
+  // The other game lets go only once the scheduled event has been handled: a hold of a
+  // fixed real time could be over before the save even began on a loaded machine.
+  THolder other(0, [file] { return (new TSaveLock(file, {}))->OwnHeld(); });
   ASSERT_TRUE(other.Holding());
   Game.Score = 2000;
   ASSERT_TRUE(CheckHighScore());
   p.Type("Max");
   p.HoldKey(VK_RETURN, 30, 90);
   bool handledDuringTheSave = false;
-  p.After(200, [&] { handledDuringTheSave = !Form1->Edit1->Enabled() && ReadBytes() == before; });
+  p.After(200, [&] {
+    handledDuringTheSave = !Form1->Edit1->Enabled() && ReadBytes() == before;
+    other.Stop();
+  });
   p.RunFor(400);
   EXPECT_TRUE(handledDuringTheSave) << "nothing was handled while the save waited";
   EXPECT_TRUE(p.Backend().Errors.empty());
