@@ -260,12 +260,16 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: FInput.CursorStale(); return;
         case SDL_WINDOWEVENT_MOVED:
-          // From the server's ConfigureNotify: where the window stands on the root, also
-          // inside a window manager's frame. The form's place follows it.
+          // From the server's ConfigureNotify: the window moved, also inside a window
+          // manager's frame. The form's place follows where it stands now, asked of the
+          // server: SDL's figure may count a new frame's place twice (after F12 hid
+          // the window and showed it again).
           FInput.CursorStale();
           e.Kind = TBackendEvent::Moved;
           e.X = s.window.data1;
           e.Y = s.window.data2;
+          X11WindowPlace(FWindow, e.X, e.Y);
+          FPlace = {e.X, e.Y};
           Push(std::move(e));
           return;
         default: break;

@@ -105,6 +105,9 @@ class TSdlBackend : public TBackend {
   TSdlGamepad FGamepad;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes
+  // Where the window stands, as last asked or reported by the server; SDL's own
+  // figure can be off after a window manager reparented the window.
+  TPoint FPlace;
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
   // and keeps its last real height until it is shown again.
   bool FCollapsed = false;

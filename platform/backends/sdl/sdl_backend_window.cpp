@@ -54,6 +54,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   FWindow = SDL_CreateWindow(FCaption.c_str(), x, y, std::max(w, 1), collapsed ? 1 : h, flags);
   if (!FWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   FCollapsed = collapsed;
+  FPlace = {x, y};
   FPresentFailed = false;
   FSleepOnConnection = X11ConnectionOf(FWindow, FConnection);
   X11WatchWindow(FWindow);
@@ -79,10 +80,12 @@ void TSdlBackend::SetBounds(int x, int y, int w, int h) {
   if (!FWindow) return;
   // Only what changed goes to the server: a drag sets left and top apart on every
   // tick, and each request is a round trip.
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  SDL_GetWindowPosition(FWindow, &cx, &cy);
+  int cw = 0, ch = 0;
   SDL_GetWindowSize(FWindow, &cw, &ch);
-  if (x != cx || y != cy) SDL_SetWindowPosition(FWindow, x, y);
+  if (x != FPlace.X || y != FPlace.Y) {
+    SDL_SetWindowPosition(FWindow, x, y);
+    FPlace = {x, y};
+  }
   int nw = std::max(w, 1);
   int nh = h > 0 ? h : ch;  // collapsed keeps its last real height for later
   if (nw != cw || nh != ch) {

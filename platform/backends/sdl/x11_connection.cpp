@@ -15,6 +15,23 @@ bool X11ConnectionOf(SDL_Window* window, TX11Connection& out) {
   return out.Fd >= 0;
 }
 
+bool X11WindowPlace(SDL_Window* window, int& x, int& y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* d = info.info.x11.display;
+  Window child = 0;
+  int rx = 0, ry = 0;
+  // Fails (and the error handler notes it) only for a window another client destroyed.
+  if (!XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, &rx, &ry,
+                             &child))
+    return false;
+  x = rx;
+  y = ry;
+  return true;
+}
+
 bool X11HasQueuedEvents(_XDisplay* display) { return XEventsQueued(display, QueuedAlready) > 0; }
 
 bool X11IsFocusChange(const SDL_Event& e) {

@@ -13,6 +13,12 @@ struct TX11Connection {
   int Fd = -1;
 };
 bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
+// Where the window stands on the root now, asked of the server (a round trip). SDL's
+// own figure for a move is worked out from the parent the window has when SDL reads
+// the event, which a reparenting window manager may have changed since the event was
+// sent: after an unmap and map, a move reported against the root comes out added to
+// the new frame's place, twice the real one. False where the window is not on X11.
+bool X11WindowPlace(SDL_Window* window, int& x, int& y);
 // Events Xlib has already read from the connection but SDL has not taken yet.
 bool X11HasQueuedEvents(_XDisplay* display);
 // A focus change of the server, which SDL may settle only at a later pump.
