@@ -188,6 +188,8 @@ class TSdlBackend : public TBackend {
   void SleepOn(pollfd* fds, int timeout);
   void Wait(uint64_t deadline, bool onInput, uint64_t serial);
   void Push(TBackendEvent e);
+  // Shows the window, mapped without a raise (X11MapWindow).
+  void MapWindow();
   void ShowCollapsed();
   // Shows the message that came before the window, now that the window is up.
   void ShowPendingError();

@@ -50,7 +50,9 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   bool collapsed = h <= 0;
   // No SDL_WINDOW_RESIZABLE: SDL then pins the size hints, so a window manager offers
   // no resizing. No SDL_WINDOW_ALLOW_HIGHDPI: one window pixel is one screen pixel.
-  Uint32 flags = SDL_WINDOW_BORDERLESS | (collapsed ? SDL_WINDOW_HIDDEN : 0);
+  // Hidden at first: the window is complete (icon and all) before it is shown, and it
+  // is shown by our own map (MapWindow).
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   FWindow = SDL_CreateWindow(FCaption.c_str(), x, y, std::max(w, 1), collapsed ? 1 : h, flags);
   if (!FWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   FCollapsed = collapsed;
@@ -61,12 +63,18 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   FPresentAll = true;
   FShownSurface = nullptr;
   SetIcon(FWindow, icon);
+  if (!collapsed) MapWindow();
   SetTextInput(FTextInput);
   ShowPendingError();
 }
 
-void TSdlBackend::ShowCollapsed() {
+void TSdlBackend::MapWindow() {
+  X11MapWindow(FWindow);  // elsewhere (or if the map was not seen) SDL maps it below
   SDL_ShowWindow(FWindow);
+}
+
+void TSdlBackend::ShowCollapsed() {
+  MapWindow();
   FCollapsed = false;
   FPresentAll = true;
   // The X server sends an Expose for the newly mapped window too, but the toolkit's

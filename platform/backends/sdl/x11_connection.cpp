@@ -32,6 +32,32 @@ bool X11WindowPlace(SDL_Window* window, int& x, int& y) {
   return true;
 }
 
+namespace {
+Bool IsMapNotifyOf(Display*, XEvent* e, XPointer window) {
+  return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(window);
+}
+}  // namespace
+
+bool X11MapWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* d = info.info.x11.display;
+  Window w = info.info.x11.window;
+  XMapWindow(d, w);
+  XFlush(d);
+  // The MapNotify is taken here, as SDL's own show takes it; a window manager maps the
+  // window only once it has framed it. Bounded: one that never does must not hang us.
+  const Uint64 end = SDL_GetTicks64() + 5000;
+  XEvent e;
+  while (!XCheckIfEvent(d, &e, IsMapNotifyOf, reinterpret_cast<XPointer>(&w))) {
+    if (X11WindowLost() || SDL_GetTicks64() >= end) return false;
+    SDL_Delay(1);
+  }
+  return true;
+}
+
 bool X11HasQueuedEvents(_XDisplay* display) { return XEventsQueued(display, QueuedAlready) > 0; }
 
 bool X11IsFocusChange(const SDL_Event& e) {

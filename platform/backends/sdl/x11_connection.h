@@ -19,6 +19,13 @@ bool X11ConnectionOf(SDL_Window* window, TX11Connection& out);
 // sent: after an unmap and map, a move reported against the root comes out added to
 // the new frame's place, twice the real one. False where the window is not on X11.
 bool X11WindowPlace(SDL_Window* window, int& x, int& y);
+// Maps the window (SDL's window flags follow with SDL_ShowWindow) and waits until it
+// is shown, at most a few seconds. A plain map, where SDL raises the window first: a
+// window manager may answer that raise of a window it does not manage yet by moving
+// the window into a frame that is not there (Weston's does, to (32, 32)), and when
+// that move reaches the server before the map, the frame goes to the wrong place.
+// False where the window is not on X11 or the map was not seen in time.
+bool X11MapWindow(SDL_Window* window);
 // Events Xlib has already read from the connection but SDL has not taken yet.
 bool X11HasQueuedEvents(_XDisplay* display);
 // A focus change of the server, which SDL may settle only at a later pump.
