@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/backends/sdl/startup_notice.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/messages.h"
 #include "platform/core/process.h"
@@ -159,6 +160,13 @@ TSdlBackend::TSdlBackend() {
     FRawButtons = true;
   }
   WatchSignals();
+  bool refused = false;
+  FStartupId = TakeStartupId(refused);
+  if (refused)
+    std::fprintf(stderr, "%s\n",
+                 Tr("mrwuzzel: DESKTOP_STARTUP_ID holds bytes a start-up notice cannot carry; "
+                    "it is left out"));
+  FStartupPending = !FStartupId.empty();
 }
 
 TSdlBackend::~TSdlBackend() {

@@ -105,6 +105,10 @@ class TSdlBackend : public TBackend {
   TSdlGamepad FGamepad;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes
+  // The desktop's name for this start (startup_notice.h), and whether the desktop
+  // still waits to hear that it is complete.
+  std::string FStartupId;
+  bool FStartupPending = false;
   // Where the window stands, as last asked or reported by the server; SDL's own
   // figure can be off after a window manager reparented the window.
   TPoint FPlace;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backends/sdl/startup_notice.h"
+#include "platform/backends/sdl/x11_startup.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/messages.h"
 
@@ -63,6 +65,7 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   FPresentAll = true;
   FShownSurface = nullptr;
   SetIcon(FWindow, icon);
+  if (!FStartupId.empty()) X11SetStartupId(FWindow, FStartupId);
   if (!collapsed) MapWindow();
   SetTextInput(FTextInput);
   ShowPendingError();
@@ -71,6 +74,11 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
 void TSdlBackend::MapWindow() {
   X11MapWindow(FWindow);  // elsewhere (or if the map was not seen) SDL maps it below
   SDL_ShowWindow(FWindow);
+  // The window is up: the start is complete, and the desktop's busy cursor may go.
+  if (FStartupPending) {
+    X11SendStartupInfo(FWindow, StartupRemoveMessage(FStartupId));
+    FStartupPending = false;
+  }
 }
 
 void TSdlBackend::ShowCollapsed() {
