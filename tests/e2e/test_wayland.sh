@@ -68,11 +68,14 @@ stands() {
   h=$(sed -n 's/.*Height: *//p' <<<"$info")
   [[ "$ax $ay $w $h" == "260 152 642 460" ]]
 }
-wait_for 5 stands || { stands; fail "the window stands at x y w h = $ax $ay $w $h, not 260 152 642 460"; }
 # What the window manager was told before it took the window over (its debug log, one
 # line per event: the map request names the place it takes for the window's own).
 wid_dec=$((WID))
 xwm_log=$(grep -E "XCB_(CONFIGURE_REQUEST|MAP_REQUEST) \(window $wid_dec[,)]" "$E2E_DIR/weston.log" || true)
+if ! wait_for 5 stands; then
+  stands || true
+  fail "the window stands at x y w h = $ax $ay $w $h, not 260 152 642 460; the window manager's log: $(grep -E "window $wid_dec|XWM: configure" "$E2E_DIR/weston.log" | sed 's/^\[[^]]*\]//')"
+fi
 [[ -n $xwm_log ]] || fail "the window manager's log has no map request of the window: $(grep -c xwm-wm-x11 "$E2E_DIR/weston.log") lines of it"
 first=$(head -1 <<<"$xwm_log")
 [[ $first == *XCB_MAP_REQUEST* ]] || fail "the program asked the window manager to configure the window before mapping it: $first"
