@@ -74,6 +74,7 @@ wid_dec=$((WID))
 xwm_log=$(grep -E "XCB_(CONFIGURE_REQUEST|MAP_REQUEST) \(window $wid_dec[,)]" "$E2E_DIR/weston.log" || true)
 if ! wait_for 5 stands; then
   stands || true
+  mkdir -p "$E2E_ARTIFACTS" && cp "$E2E_DIR/weston.log" "$E2E_ARTIFACTS/" || true
   fail "the window stands at x y w h = $ax $ay $w $h, not 260 152 642 460; the window manager's log: $(grep -E "window $wid_dec|XWM: configure" "$E2E_DIR/weston.log" | sed 's/^\[[^]]*\]//')"
 fi
 [[ -n $xwm_log ]] || fail "the window manager's log has no map request of the window: $(grep -c xwm-wm-x11 "$E2E_DIR/weston.log") lines of it"

@@ -213,6 +213,12 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         FInput.KeysStale();
         FPumpAgainAt = Now() + 250;
       }
+      if (X11FrameAsksRepaint(s)) {
+        FPresentAll = true;
+        e.Kind = TBackendEvent::Expose;
+        Push(std::move(e));
+        return;
+      }
       if (!FRawButtons) return;
       TRawButton b;
       if (!X11ButtonOf(s, b)) return;

@@ -34,6 +34,13 @@ bool X11IsFocusChange(const SDL_Event& e);
 // keeps no others in its queue: a flood of them (Expose events another client sends)
 // would make SDL search its whole queue again for every one.
 bool X11EventWanted(const SDL_Event& e);
+// Under XWayland the compositor shows the window only after a picture the window sent
+// once the compositor had taken it over; a picture sent before (Weston's window manager
+// takes a moment after the map) is kept but not shown, and a still screen sends no
+// other. The window manager lets pictures through by _XWAYLAND_ALLOW_COMMITS on its
+// frame around the window: true when the window is put into a frame (the frame is then
+// watched) and when that property changes, as the window's picture is due once more.
+bool X11FrameAsksRepaint(const SDL_Event& e);
 // Another client may destroy the game's window: from X11WatchWindow on, the requests
 // that fail on it for that reason are only noted, and X11WindowLost tells whether that
 // happened (or, given one, the event is the window's destruction).
