@@ -2,7 +2,11 @@
 # The real program in a Wayland session, through XWayland: Weston with its headless
 # backend and XWayland, on a private runtime folder.
 # - the window appears as an X window of Weston's XWayland, framed by Weston's window
-#   manager, at the asked place (260, 152) in X coordinates, 642 x 460;
+#   manager, at the asked place (260, 152) in X coordinates, 642 x 460. Weston maps the
+#   frame at (0, 0) and moves it to its place a frame of the compositor later, so the
+#   place is waited for; a window that was asked to move (or raise) before its map is
+#   put at Weston's own place, (32, 32), for good, now and then: the window manager's
+#   log shows no request of ours on the window before its map request;
 # - its first frame is the start screen, pixel for pixel as the headless build draws
 #   it, read back from the window itself (XGetImage);
 # - a close request, as Weston's close button sends it (WM_DELETE_WINDOW), ends it
@@ -33,7 +37,7 @@ runtime=$E2E_DIR/runtime
 mkdir -m 700 "$runtime"
 socket=mrwuzzel-e2e-$$
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --xwayland --socket="$socket" \
-  --width=1280 --height=1024 --log="$E2E_DIR/weston.log" >"$E2E_DIR/weston.out" 2>&1 &
+  --width=1280 --height=1024 --log="$E2E_DIR/weston.log" --logger-scopes=log,xwm-wm-x11 >"$E2E_DIR/weston.out" 2>&1 &
 weston_pid=$!
 HELPER_PIDS+=($weston_pid)
 wait_for 20 grep -q 'xserver listening on display :[0-9]' "$E2E_DIR/weston.log" ||
@@ -55,12 +59,29 @@ wait_for 10 bash -c "DISPLAY=$wl_display xwininfo -id $WID | grep -q 'Map State:
 
 # Where it stands: at the asked place on the root, inside a frame of Weston's window
 # manager (a parent window larger than it, not the root).
-info=$(on_wayland xwininfo -id "$WID")
-ax=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-ay=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-w=$(sed -n 's/.*Width: *//p' <<<"$info")
-h=$(sed -n 's/.*Height: *//p' <<<"$info")
-[[ "$ax $ay $w $h" == "260 152 642 460" ]] || fail "the window stands at x y w h = $ax $ay $w $h, not 260 152 642 460"
+stands() {
+  local info
+  info=$(on_wayland xwininfo -id "$WID")
+  ax=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  ay=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  [[ "$ax $ay $w $h" == "260 152 642 460" ]]
+}
+# What the window manager was told before it took the window over (its debug log, one
+# line per event: the map request names the place it takes for the window's own).
+wid_dec=$((WID))
+xwm_log=$(grep -E "XCB_(CONFIGURE_REQUEST|MAP_REQUEST) \(window $wid_dec[,)]" "$E2E_DIR/weston.log" || true)
+if ! wait_for 5 stands; then
+  stands || true
+  mkdir -p "$E2E_ARTIFACTS" && cp "$E2E_DIR/weston.log" "$E2E_ARTIFACTS/" || true
+  fail "the window stands at x y w h = $ax $ay $w $h, not 260 152 642 460; the window manager's log: $(grep -E "window $wid_dec|XWM: configure" "$E2E_DIR/weston.log" | sed 's/^\[[^]]*\]//')"
+fi
+[[ -n $xwm_log ]] || fail "the window manager's log has no map request of the window: $(grep -c xwm-wm-x11 "$E2E_DIR/weston.log") lines of it"
+first=$(head -1 <<<"$xwm_log")
+[[ $first == *XCB_MAP_REQUEST* ]] || fail "the program asked the window manager to configure the window before mapping it: $first"
+[[ $first == *"@ 260,152)"* ]] || fail "the window manager took the window for one at another place: $first"
+sed -n 2p <<<"$xwm_log" | grep -q XCB_MAP_REQUEST && fail "the window was mapped twice: $xwm_log"
 root=$(on_wayland xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 parent=$(on_wayland xwininfo -tree -id "$WID" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
 [[ -n $parent && $parent != "$root" ]] || fail "the window has no frame: its parent is the root"

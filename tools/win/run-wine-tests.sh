@@ -24,8 +24,8 @@ WINEPREFIX=$(mktemp -d /tmp/mrwuzzel-wine-XXXXXX)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" MRWUZZEL_NO_MESSAGE_BOX=1
 export MRWUZZEL_SOAK_STEPS=${MRWUZZEL_SOAK_STEPS:-40000}
 # The end-to-end scripts that run under Wine (tests/e2e/test_NAME.sh).
-E2E_UNDER_WINE=(new_game quit startup_close boss_key_at_rest fullscreen game_over minimise window_moved
-  wheel_and_pause_key
+E2E_UNDER_WINE=(new_game quit startup_close boss_key_at_rest boss_key_managed fullscreen game_over minimise
+  window_moved wheel_and_pause_key
   replay_window)
 cleanup() {
   wineserver -k 2>/dev/null || true

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/backends/sdl/startup_notice.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/messages.h"
 #include "platform/core/process.h"
@@ -162,6 +163,13 @@ TSdlBackend::TSdlBackend() {
     FRawButtons = true;
   }
   WatchSignals();
+  bool refused = false;
+  FStartupId = TakeStartupId(refused);
+  if (refused)
+    std::fprintf(stderr, "%s\n",
+                 Tr("mrwuzzel: DESKTOP_STARTUP_ID holds bytes a start-up notice cannot carry; "
+                    "it is left out"));
+  FStartupPending = !FStartupId.empty();
 }
 
 TSdlBackend::~TSdlBackend() {
@@ -207,6 +215,12 @@ void TSdlBackend::Translate(const SDL_Event& s) {
       if (X11IsFocusChange(s)) {
         FInput.KeysStale();
         FPumpAgainAt = Now() + 250;
+      }
+      if (X11FrameAsksRepaint(s)) {
+        FPresentAll = true;
+        e.Kind = TBackendEvent::Expose;
+        Push(std::move(e));
+        return;
       }
       if (!FRawButtons) return;
       TRawButton b;
@@ -284,12 +298,16 @@ void TSdlBackend::Translate(const SDL_Event& s) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: FInput.CursorStale(); return;
         case SDL_WINDOWEVENT_MOVED:
-          // From the server's ConfigureNotify: where the window stands on the root, also
-          // inside a window manager's frame. The form's place follows it.
+          // From the server's ConfigureNotify: the window moved, also inside a window
+          // manager's frame. The form's place follows where it stands now, asked of the
+          // server: SDL's figure may count a new frame's place twice (after F12 hid
+          // the window and showed it again).
           FInput.CursorStale();
           e.Kind = TBackendEvent::Moved;
           e.X = s.window.data1;
           e.Y = s.window.data2;
+          X11WindowPlace(FWindow, e.X, e.Y);
+          FPlace = {e.X, e.Y};
           Push(std::move(e));
           return;
         default: break;

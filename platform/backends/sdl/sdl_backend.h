@@ -111,6 +111,13 @@ class TSdlBackend : public TBackend {
   TSdlGamepad FGamepad;
   SDL_Window* FWindow = nullptr;
   std::string FCaption;  // UTF-8, also the title of error boxes
+  // The desktop's name for this start (startup_notice.h), and whether the desktop
+  // still waits to hear that it is complete.
+  std::string FStartupId;
+  bool FStartupPending = false;
+  // Where the window stands, as last asked or reported by the server; SDL's own
+  // figure can be off after a window manager reparented the window.
+  TPoint FPlace;
   // Collapsed: height 0, which X11 cannot have, so the window is hidden (unmapped)
   // and keeps its last real height until it is shown again.
   bool FCollapsed = false;
@@ -196,6 +203,8 @@ class TSdlBackend : public TBackend {
   void SleepOn(pollfd* fds, int timeout);
   void Wait(uint64_t deadline, bool onInput, uint64_t serial);
   void Push(TBackendEvent e);
+  // Shows the window, mapped without a raise (X11MapWindow).
+  void MapWindow();
   void ShowCollapsed();
   // Shows the message that came before the window, now that the window is up.
   void ShowPendingError();

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/backends/sdl/startup_notice.h"
+#include "platform/backends/sdl/x11_startup.h"
 #include "platform/core/cp1252.h"
 #include "platform/core/messages.h"
 
@@ -57,22 +59,37 @@ void TSdlBackend::OpenWindow(const std::string& caption, const TSurface& icon, i
   bool collapsed = h <= 0;
   // No SDL_WINDOW_RESIZABLE: SDL then pins the size hints, so a window manager offers
   // no resizing. No SDL_WINDOW_ALLOW_HIGHDPI: one window pixel is one screen pixel.
-  Uint32 flags = SDL_WINDOW_BORDERLESS | (collapsed ? SDL_WINDOW_HIDDEN : 0);
+  // Hidden at first: the window is complete (icon and all) before it is shown, and it
+  // is shown by our own map (MapWindow).
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   FWindow = SDL_CreateWindow(FCaption.c_str(), x, y, std::max(w, 1), collapsed ? 1 : h, flags);
   if (!FWindow) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   FCollapsed = collapsed;
+  FPlace = {x, y};
   FPresentFailed = false;
   FSleepOnConnection = X11ConnectionOf(FWindow, FConnection);
   X11WatchWindow(FWindow);
   FPresentAll = true;
   FShownSurface = nullptr;
   SetIcon(FWindow, icon);
+  if (!FStartupId.empty()) X11SetStartupId(FWindow, FStartupId);
+  if (!collapsed) MapWindow();
   SetTextInput(FTextInput);
   ShowPendingError();
 }
 
-void TSdlBackend::ShowCollapsed() {
+void TSdlBackend::MapWindow() {
+  X11MapWindow(FWindow);  // elsewhere (or if the map was not seen) SDL maps it below
   SDL_ShowWindow(FWindow);
+  // The window is up: the start is complete, and the desktop's busy cursor may go.
+  if (FStartupPending) {
+    X11SendStartupInfo(FWindow, StartupRemoveMessage(FStartupId));
+    FStartupPending = false;
+  }
+}
+
+void TSdlBackend::ShowCollapsed() {
+  MapWindow();
   FCollapsed = false;
   FPresentAll = true;
   // The X server sends an Expose for the newly mapped window too, but the toolkit's
@@ -86,10 +103,12 @@ void TSdlBackend::SetBounds(int x, int y, int w, int h) {
   if (!FWindow) return;
   // Only what changed goes to the server: a drag sets left and top apart on every
   // tick, and each request is a round trip.
-  int cx = 0, cy = 0, cw = 0, ch = 0;
-  SDL_GetWindowPosition(FWindow, &cx, &cy);
+  int cw = 0, ch = 0;
   SDL_GetWindowSize(FWindow, &cw, &ch);
-  if (x != cx || y != cy) SDL_SetWindowPosition(FWindow, x, y);
+  if (x != FPlace.X || y != FPlace.Y) {
+    SDL_SetWindowPosition(FWindow, x, y);
+    FPlace = {x, y};
+  }
   int nw = std::max(w, 1);
   int nh = h > 0 ? h : ch;  // collapsed keeps its last real height for later
   if (nw != cw || nh != ch) {
