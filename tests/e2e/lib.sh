@@ -77,6 +77,18 @@ stop_game() {
 fail() { echo "e2e $E2E_NAME: $*" >&2; shot "failure"; exit 1; }
 passed() { echo "e2e $E2E_NAME: passed"; }
 
+# record_sim_game FILE: a game of 40 s (the hero walked up now and then), recorded by the
+# scenario runner into FILE in the test's folder.
+record_sim_game() {
+  local script=$'100 cursor 214 168\n150 mouse down\n200 mouse up\n' t
+  for ((t = 2000; t < 40000; t += 2000)); do
+    script+="$t key down Up"$'\n'"$((t + 1000)) key up Up"$'\n'
+  done
+  script+=$'40000 quit\n'
+  printf '%s' "$script" >"$E2E_DIR/record.txt"
+  (cd "$E2E_DIR" && "$BUILD/mrwuzzel-sim" --record "$1" record.txt) || fail "the recording was not made"
+}
+
 # e2e_requires SYSTEM REASON: a test that makes sense on one system only (linux, or
 # windows: the Windows build under Wine) ends here, skipped, on the other.
 e2e_requires() {

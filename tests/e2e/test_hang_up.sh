@@ -11,13 +11,7 @@ mkdir "$TMPDIR"
 tmp_empty() { [[ -z $(ls -A "$TMPDIR") ]]; }
 
 # A game of 40 s, recorded by the scenario runner.
-script=$'100 cursor 214 168\n150 mouse down\n200 mouse up\n'
-for ((t = 2000; t < 40000; t += 2000)); do
-  script+="$t key down Up"$'\n'"$((t + 1000)) key up Up"$'\n'
-done
-script+=$'40000 quit\n'
-printf '%s' "$script" >"$E2E_DIR/record.txt"
-(cd "$E2E_DIR" && "$BUILD/mrwuzzel-sim" --record rec.wuzrec record.txt) || fail "the recording was not made"
+record_sim_game rec.wuzrec
 
 # In the window, at its own pace: hung up while it plays.
 GAME_ARGS=(--replay rec.wuzrec)

@@ -6,13 +6,7 @@ BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
 # A game of 40 s, recorded by the scenario runner, then cut in the middle.
-script=$'100 cursor 214 168\n150 mouse down\n200 mouse up\n'
-for ((t = 2000; t < 40000; t += 2000)); do
-  script+="$t key down Up"$'\n'"$((t + 1000)) key up Up"$'\n'
-done
-script+=$'40000 quit\n'
-printf '%s' "$script" >"$E2E_DIR/record.txt"
-(cd "$E2E_DIR" && "$BUILD/mrwuzzel-sim" --record whole.wuzrec record.txt) || fail "the recording was not made"
+record_sim_game whole.wuzrec
 size=$(stat -c %s "$E2E_DIR/whole.wuzrec")
 head -c $((size / 2)) "$E2E_DIR/whole.wuzrec" >"$E2E_DIR/rec.wuzrec"
 
