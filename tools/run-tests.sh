@@ -84,6 +84,27 @@ passed=$((passed + ok)) failed=$((failed + bad))
 # Failed before any target ran (the build, say): count it once.
 ((rc == 0 || bad > 0)) || failed=$((failed + 1))
 
+echo "== the browser: the web build, its runner under node, the page in headless Chromium"
+# Counted from "web-sim: P passed, F failed, S skipped" and "web-tests: P passed, F failed,
+# S skipped"; a build that fails counts once.
+export NODE_PATH=/usr/share/nodejs
+rc=0
+{ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build-web -j"$jobs"; } \
+  2>&1 | tail -n 40 || rc=$?
+if ((rc != 0)) || [[ ! -f build-web/mrwuzzel-sim.js || ! -f build-web/site/mrwuzzel.wasm ]]; then
+  echo "run-tests: the web build failed" >&2
+  failed=$((failed + 1))
+else
+  for t in sim browser; do
+    if [[ $t == sim ]]; then script=tests/web/sim_crosscheck.sh; tag=web-sim
+    else script=tests/web/run-browser-tests.sh; tag=web-tests; fi
+    rc=0; bash "$script" build-web build 2>&1 | tee "$logs/$tag.txt" || rc=$?
+    read -r p f s < <(sed -n "s/^$tag: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped$/\1 \2 \3/p" "$logs/$tag.txt") || true
+    passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
+    ((rc == 0 || rc == 77 || ${f:-0} > 0)) || failed=$((failed + 1))
+  done
+fi
+
 echo "== the Debian package (under CI, as root: cpack, apt-get install, mrwuzzel --version)"
 if [[ -n "${CI:-}" && $EUID == 0 ]]; then
   if bash tests/desktop/check-deb.sh build "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)"; then
