@@ -4,75 +4,36 @@
 # the targets; this file sets what the Windows build gives them.
 #
 # Windows has no SDL2, FreeType, fontconfig or libpng here: the window backend is
-# platform/backends/win32/, and the files, the fonts' faces and the pictures are
-# platform/os/win32/. The build-time tools (the embedder, the picture converter) are
-# built for the build machine in the same command, as an external project.
+# platform/backends/win32/, and the files and the fonts' faces are platform/os/win32/
+# (with platform/os/portable/ for the pictures, PNG output and messages). The build-time
+# tools (the embedder, the picture converter) are built for the build machine in the same
+# command, as an external project (cmake/host-assets.cmake).
 enable_language(RC)
-include(ExternalProject)
 
 # Everything linked statically: the program imports only Windows' own DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE _WIN32_WINNT=0x0601)
 set(SYSTEM_LIBRARIES gdi32)
+# The system's services that are the same in the browser build.
+set(SYSTEM_SHARED_SOURCES)
+foreach(n picture_decode png_file pixel_memory messages)
+  list(APPEND SYSTEM_SHARED_SOURCES ${CMAKE_SOURCE_DIR}/platform/os/portable/${n}.cpp)
+endforeach()
 set(WINDOW_LIBRARIES user32 gdi32 winmm advapi32)
 # The windows subsystem: no console window of its own; main() stays the entry.
 set(EXE_KIND WIN32)
 
-# --- Build-time tools, for the build machine ---------------------------------------------
-find_program(HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(HOST_TOOLS ${CMAKE_BINARY_DIR}/host-tools)
-set(HOST_EMBED ${HOST_TOOLS}/embed)
-set(HOST_WIN_ASSETS ${HOST_TOOLS}/win_assets)
-ExternalProject_Add(host_tools
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/host-tools
-  BINARY_DIR ${HOST_TOOLS}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${HOST_CXX}
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${HOST_EMBED} ${HOST_WIN_ASSETS})
-set(EMBED_TOOL ${HOST_EMBED})
+include(cmake/host-assets.cmake)
 
 # --- Resources ---------------------------------------------------------------------------
-# Pictures as decoded pixels (platform/os/win32/picture_decode.cpp), and the bundled font
-# faces (platform/os/win32/face_source.cpp), from Debian's font packages; the sounds and the
-# help text as on Linux.
+# Pictures as decoded pixels and the bundled font faces (platform/os/win32/face_source.cpp)
+# embedded (cmake/host-assets.cmake); the sounds and the help text as on Linux.
 set(WIN_GENERATED ${CMAKE_BINARY_DIR}/generated)
-file(MAKE_DIRECTORY ${WIN_GENERATED}/pixels)
-file(GLOB ASSET_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.png)
-set(BUNDLED_FONTS
-  fonts-comic-neue /usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf
-  fonts-comic-neue /usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf
-  fonts-liberation2 /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
-  fonts-liberation2 /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
-  fonts-dejavu-core /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-  fonts-dejavu-core /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-
-set(EMBED_PICTURES_ARGS)
-set(EMBED_PICTURES_DEPS host_tools ${HOST_EMBED})
-foreach(f ${ASSET_PICTURES})
-  get_filename_component(n ${f} NAME_WE)
-  set(px ${WIN_GENERATED}/pixels/${n}.px)
-  add_custom_command(OUTPUT ${px}
-    COMMAND ${HOST_WIN_ASSETS} pixels ${f} ${px}
-    DEPENDS host_tools ${HOST_WIN_ASSETS} ${f}
-    VERBATIM)
-  list(APPEND EMBED_PICTURES_ARGS PNG ${n} ${px})
-  list(APPEND EMBED_PICTURES_DEPS ${px})
-endforeach()
 set(EMBED_SYSTEM_ARGS)
-set(EMBED_SYSTEM_DEPS)
-list(LENGTH BUNDLED_FONTS n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 2)
-  math(EXPR j "${i} + 1")
-  list(GET BUNDLED_FONTS ${i} package)
-  list(GET BUNDLED_FONTS ${j} f)
-  if(NOT EXISTS ${f})
-    message(FATAL_ERROR "${f} is missing: install the Debian package ${package} (tools/install-deps.sh)")
-  endif()
+set(EMBED_SYSTEM_DEPS ${BUNDLED_FONT_FILES})
+foreach(f ${BUNDLED_FONT_FILES})
   get_filename_component(n ${f} NAME_WE)
   list(APPEND EMBED_SYSTEM_ARGS FONT ${n} ${f})
-  list(APPEND EMBED_SYSTEM_DEPS ${f})
 endforeach()
 
 # The .exe's own icon, for Explorer and the task bar.

@@ -1,7 +1,7 @@
 // Prepares pictures for the Windows build on the build machine, where libpng exists.
 //
 //   win_assets pixels IN.png OUT   the picture as decoded pixels (see
-//                                  platform/os/win32/picture_decode.cpp): "MWPX",
+//                                  platform/os/portable/picture_decode.cpp): "MWPX",
 //                                  width, height (32-bit little-endian), then the
 //                                  rows of R, G, B bytes
 //   win_assets ico OUT.ico IN.png...  an icon file with each picture as one 32-bit image

@@ -1,5 +1,5 @@
-// Messages on Windows: in English, the language of the texts themselves. There is no
-// gettext for this build; the German catalogue serves the Linux build.
+// Messages in English, the language of the texts themselves, where there is no gettext
+// (Windows, the browser); the German catalogue serves the Linux build.
 #include <cstring>
 
 #include "platform/core/messages.h"

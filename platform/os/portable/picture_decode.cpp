@@ -1,6 +1,7 @@
-// Pictures in the Windows build: Windows has no PNG decoder we could rely on in every
-// version, so the build decodes the PNG files on the build machine (tools/win/
-// win_assets.cpp) and embeds the pixels: "MWPX", width and height as 32-bit
+// Pictures in the Windows and the browser builds: neither has a PNG decoder we could rely
+// on (Windows not in every version, the browser not without libpng's port), so the build
+// decodes the PNG files on the build machine (tools/win/win_assets.cpp) and embeds the
+// pixels: "MWPX", width and height as 32-bit
 // little-endian numbers, then the rows of R, G, B bytes.
 #include "platform/core/picture_decode.h"
 
@@ -35,9 +36,10 @@ bool DecodePictureData(std::span<const uint8_t> data, TSurface& out, std::string
   return true;
 }
 
-// The Windows window takes its icon sizes from the .exe's own icon resource, which the
-// build makes from the same pictures; no icon picture is embedded beside it.
+// The Windows window takes its icon sizes from the .exe's own icon resource and the page
+// from its own icon files, both made from the same pictures; no icon picture is embedded
+// beside them.
 bool DecodeIconData(std::span<const uint8_t>, TIconPicture&, std::string& why) {
-  why = "icon pictures are in the .exe's icon resource in this build";
+  why = "icon pictures are not embedded in this build";
   return false;
 }

@@ -1,5 +1,5 @@
-// Pixel memory on Windows: the heap's ordinary pages (large pages there need a privilege
-// a player's account does not have).
+// Pixel memory from the heap's ordinary pages: large pages on Windows need a privilege a
+// player's account does not have, and a browser's memory has no other kind.
 #include "platform/core/pixel_memory.h"
 
 #include <new>
