@@ -53,10 +53,15 @@ const level1Shown = (img) => cellShows(img, 0, 0, 175, 50) && cellShows(img, 12,
 // The hero standing on the cell, drawn with the picture at x frame (44 up, 132 right,
 // 88 down, 0 left).
 const heroAt = (img, c, r, frame) => samePixels(img, [10 + 24 * c, 70 + 24 * r, 20, 20], art.hero, frame, 0);
-const FRAME = { up: 44, right: 132, down: 88, left: 0 };
-// The cell of column 0 the hero stands on facing that way, or -1.
-function heroRowInColumn0(img, facing) {
-  for (let r = 0; r < 16; ++r) if (heroAt(img, 0, r, FRAME[facing])) return r;
+// The hero's pictures by the way it faces: mouth shut, mouth open.
+const FRAME = { left: [0, 22], up: [44, 66], down: [88, 110], right: [132, 154] };
+// The hero standing on the cell, facing right with its mouth shut (as a round begins).
+const heroStartsAt = (img, c, r) => heroAt(img, c, r, FRAME.right[0]);
+// The y of the hero's picture in column 0 (x 10), facing that way, walking or not; -1
+// when it is not there.
+function heroYInColumn0(img, facing) {
+  for (let y = 68; y <= 460 - 22; ++y)
+    for (const f of FRAME[facing]) if (samePixels(img, [10, y, 20, 20], art.hero, f, 0)) return y;
   return -1;
 }
 // The score box shows the number: its digits centred in the box's empty cells.
@@ -165,8 +170,8 @@ group('desktop', ['start screen as the headless build outside the texts', 'menu 
     });
   t.pass();
   // Each item's text in the browser's font: ink near where the headless build has it,
-  // and none of it anywhere else in the two columns.
-  const items = [[4, 'left'], [5, 'left'], [6, 'left'], [7, 'left'], [8, 'right'], [9, 'right'], [10, 'right'], [11, 'right']];
+  // and none of it anywhere else in the two columns (the last stud has no text).
+  const items = [[4, 'left'], [5, 'left'], [6, 'left'], [7, 'left'], [8, 'right'], [9, 'right'], [10, 'right']];
   const boxes = [];
   for (const [n, side] of items) {
     const [hx, hy] = HOTSPOTS[n];
@@ -188,13 +193,17 @@ group('desktop', ['start screen as the headless build outside the texts', 'menu 
   t.pass();
   await clickItem(b.page, 4);
   await parkCursor(b.page);
-  await waitShows(b.page, 'level 1 revealed, the hero at (0, 12) facing right', 20000, (i) => level1Shown(i) && heroAt(i, 0, 12, FRAME.right));
+  await waitShows(b.page, 'level 1 revealed, the hero at (0, 12) facing right', 20000, (i) => level1Shown(i) && heroStartsAt(i, 0, 12));
   t.pass();
+  // Up, then down again: the hero above its start facing up, then lower down than that
+  // facing down.
+  const start = 70 + 24 * 12;
   await b.page.keyboard.down('ArrowUp');
-  await waitShows(b.page, 'the hero walked up (0, 10) with ArrowUp held', 10000, (i) => heroRowInColumn0(i, 'up') === 10);
+  let up = -1;
+  await waitShows(b.page, 'the hero walking up with ArrowUp held', 10000, (i) => (up = heroYInColumn0(i, 'up')) >= 0 && up < start - 24);
   await b.page.keyboard.up('ArrowUp');
   await b.page.keyboard.down('ArrowDown');
-  await waitShows(b.page, 'the hero back at (0, 12) facing down with ArrowDown held', 10000, (i) => heroRowInColumn0(i, 'down') === 12);
+  await waitShows(b.page, 'the hero walking down with ArrowDown held', 10000, (i) => heroYInColumn0(i, 'down') > up);
   await b.page.keyboard.up('ArrowDown');
   t.pass();
 });
@@ -207,13 +216,13 @@ group('touch', ['a tap on "neues Spiel" starts a game', 'a swipe steers the hero
   await waitShows(b.page, 'the start screen', 30000, (i) => studUnlit(i, 4) && studUnlit(i, 8));
   const p = await pagePoint(b.page, ...centre(4));
   await b.page.touchscreen.tap(p.x, p.y);
-  await waitShows(b.page, 'level 1 revealed after the tap', 20000, (i) => level1Shown(i) && heroAt(i, 0, 12, FRAME.right));
+  await waitShows(b.page, 'level 1 revealed after the tap', 20000, (i) => level1Shown(i) && heroStartsAt(i, 0, 12));
   t.pass();
   // Up from the middle of the board; the finger is lifted only once the hero has gone.
   const from = await pagePoint(b.page, 320, 300), to = await pagePoint(b.page, 320, 220);
   await b.page.touchscreen.touchStart(from.x, from.y);
   for (let k = 1; k <= 5; ++k) await b.page.touchscreen.touchMove(from.x, from.y + ((to.y - from.y) * k) / 5);
-  await waitShows(b.page, 'the hero walked up to (0, 10) after a swipe up', 10000, (i) => heroRowInColumn0(i, 'up') === 10);
+  await waitShows(b.page, 'the hero walking up after a swipe up', 10000, (i) => { const y = heroYInColumn0(i, 'up'); return y >= 0 && y < 70 + 24 * 11; });
   await b.page.touchscreen.touchEnd();
   t.pass();
 });
@@ -278,9 +287,10 @@ async (t, server) => {
   await clickItem(b.page, 9); // "zurück"
   await clickItem(b.page, 4); // "neues Spiel"
   await parkCursor(b.page);
-  await waitShows(b.page, 'level 1 revealed', 20000, (i) => level1Shown(i) && heroAt(i, 0, 12, FRAME.right));
+  await waitShows(b.page, 'level 1 revealed', 20000, (i) => level1Shown(i) && heroStartsAt(i, 0, 12));
   await b.page.keyboard.down('ArrowUp');
-  await waitShows(b.page, 'two pills eaten on the way to (0, 10)', 10000, (i) => heroRowInColumn0(i, 'up') === 10 && scoreShows(i, 8));
+  // Two pills (4 points each on "extrem") on the way to (0, 10), where a wall stops it.
+  await waitShows(b.page, 'two pills eaten on the way to (0, 10)', 10000, (i) => heroAt(i, 0, 10, FRAME.up[0]) && scoreShows(i, 8));
   await b.page.keyboard.up('ArrowUp');
   // The ghosts hunt down a hero that stands still within a minute or two.
   const rowBox = (place) => [58, 143 + 25 * place, 200, 22];

@@ -25,6 +25,7 @@ export async function openBrowser({ viewport = { width: 1400, height: 1000 }, do
   const log = { console: [], errors: [] };
   page.on('console', (m) => log.console.push({ type: m.type(), text: m.text() }));
   page.on('pageerror', (e) => log.errors.push(String(e && e.message ? e.message : e)));
+  page.on('response', (r) => { if (r.status() >= 400) log.errors.push(`HTTP ${r.status()}: ${r.url()}`); });
   const cdp = await page.createCDPSession();
   if (downloads) {
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true })
