@@ -34,9 +34,15 @@ set(ZLIB_INCLUDE_DIR ${WEB_ZLIB}/include CACHE PATH "" FORCE)
 set(ZLIB_LIBRARY ${WEB_ZLIB}/lib/libz.a CACHE FILEPATH "" FORCE)
 
 # --- The system's services -----------------------------------------------------------------
-# Emscripten's file system is POSIX to the program (open, rename, fsync, mkdir, stat,
-# readdir, flock and O_NOFOLLOW behave, getpwuid answers for the one user): the posix
-# files, temp folder and process services serve as they are. What posix does with
+# Emscripten's file system is POSIX to the program (openat, O_NOFOLLOW, O_EXCL, renameat,
+# fsync, readdir, modes behave), so the posix files, temp folder and process services
+# serve as they are, and where it differs they take their own ways round already: flock
+# always succeeds and open-file locks are refused (one page runs one game: nothing to wait
+# for), getpwuid knows no user (HOME is set), a link through /proc/self/fd fails (the
+# copy is written instead), kill(pid, 0) of another id says EPERM (taken as running),
+# signals are no-ops. The process id is always 42: a save's leftover of an earlier page
+# (only a page closed half-way through a save that was synced leaves one) stays beside
+# the file as if its game still ran, and the next save takes another name. What posix does with
 # libintl, libpng, FreeType, fontconfig and huge pages has no counterpart here: those come
 # from platform/os/portable/ (as on Windows) and platform/os/web/.
 set(SYSTEM_SHARED_SOURCES)
