@@ -29,17 +29,29 @@ mergeInto(LibraryManager.library, {
     start: function() {
       if (!WuzzelFaces.browser() || typeof fetch !== 'function') return;
       var base = typeof document !== 'undefined' ? document.baseURI : self.location.href;
-      var done = function() { removeRunDependency('wuzzel-faces'); };
+      // A server that never answers must not keep the game from starting: after a while
+      // it starts with the canvas' measurements, and late answers are not taken (a size
+      // must not change its metrics once texts were laid out with it).
+      var settled = false;
+      var done = function() {
+        if (settled) return;
+        settled = true;
+        clearTimeout(timer);
+        removeRunDependency('wuzzel-faces');
+      };
+      var timer = setTimeout(done, 15000);
       addRunDependency('wuzzel-faces');
       var tableOf = function(entry) {
         if (!entry || typeof entry.family !== 'string' || typeof entry.file !== 'string')
           return Promise.resolve();
         WuzzelFaces.files[entry.family] = entry.file;
-        return fetch(new URL('fonts/' + encodeURIComponent(entry.file), base).href, {cache: 'force-cache'})
+        // The page has just loaded the same URL into a FontFace: the cache answers.
+        var url = new URL('fonts/' + encodeURIComponent(entry.file), base).href;
+        return fetch(url, {cache: 'force-cache'})
             .then(function(r) { return r.ok ? r.arrayBuffer() : null; })
             .then(function(buffer) {
               var t = buffer && WuzzelFaces.parse(buffer);
-              if (t) WuzzelFaces.tables[entry.family] = t;
+              if (t && !settled) WuzzelFaces.tables[entry.family] = t;
             }, function() {});
       };
       fetch(new URL('fonts/fonts.json', base).href)
