@@ -261,8 +261,12 @@ mergeInto(LibraryManager.library, {
       },
       cursorScreen: function() {
         if (!this.canvas) return {x: 0, y: 0};
+        // The program looks at the cursor: what it does next, it does with the cursor here.
+        // The tap's event is taken after this look, at the program's next look for events.
+        if (this.pendingTap) this.pendingTap.step(false);
         var p = this.local(this.clientX, this.clientY);
-        return {x: this.winX + p.x, y: this.winY + p.y};
+        this.lastCursor = {x: this.winX + p.x, y: this.winY + p.y};
+        return this.lastCursor;
       },
       moveCursor: function(clientX, clientY) {
         if (clientX === this.clientX && clientY === this.clientY) return;
@@ -483,9 +487,31 @@ mergeInto(LibraryManager.library, {
         if (cancelled || t.moved || far >= 12) return;
         this.focusForInput();  // within the tap, so a phone opens its keyboard for a name
         this.moveCursor(e.clientX, e.clientY);
-        var p = this.local(e.clientX, e.clientY);
-        this.push(WZ.kind.MouseDown, p.x, p.y, 0);
-        this.push(WZ.kind.MouseUp, p.x, p.y, 0);
+        this.tap(this.local(e.clientX, e.clientY));
+      },
+      // A press acts on what the last tick found under the cursor: the tap's press comes
+      // once a tick has looked at the cursor where the finger touched (or after 80 ms, where
+      // nothing looks), and its release a look later.
+      tap: function(p) {
+        var self = this;
+        if (this.pendingTap) this.pendingTap.step(true);
+        var t = {stage: 0, timer: null};
+        t.step = function(all) {
+          do {
+            if (t.timer !== null) clearTimeout(t.timer);
+            t.timer = null;
+            if (t.stage === 0) self.push(WZ.kind.MouseDown, p.x, p.y, 0);
+            else self.push(WZ.kind.MouseUp, p.x, p.y, 0);
+            t.stage++;
+          } while (all && t.stage < 2);
+          if (t.stage >= 2) {
+            if (self.pendingTap === t) self.pendingTap = null;
+          } else {
+            t.timer = setTimeout(function() { t.step(false); }, 80);
+          }
+        };
+        t.timer = setTimeout(function() { t.step(false); }, 80);
+        this.pendingTap = t;
       },
 
       onWheel: function(e) {
@@ -681,7 +707,11 @@ mergeInto(LibraryManager.library, {
   wz_cursor_x__deps: ['$WZ'],
   wz_cursor_x: function() { return Module['wuzzelWindow'].cursorScreen().x; },
   wz_cursor_y__deps: ['$WZ'],
-  wz_cursor_y: function() { return Module['wuzzelWindow'].cursorScreen().y; },
+  // After wz_cursor_x, which looks: one look a point.
+  wz_cursor_y: function() {
+    var w = Module['wuzzelWindow'];
+    return (w.lastCursor || w.cursorScreen()).y;
+  },
   wz_input_serial__deps: ['$WZ'],
   wz_input_serial: function() { return Module['wuzzelWindow'].serial; },
   wz_take_event__deps: ['$WZ'],

@@ -147,9 +147,9 @@
     $('ended').hidden = false;
   }
 
-  // A fresh module instance, in the canvas, with the game (mode 'game') or the recording
-  // of bytes (mode 'replay') as mrwuzzel --replay plays it. The instance before it is
-  // stopped and left for the garbage collector.
+  // A fresh module instance, in the canvas, with the game (mode 'game') or a recording
+  // (mode 'replay', bytes = {data, name}) as mrwuzzel --replay plays it. The one before
+  // it is stopped and left for the garbage collector.
   async function start(mode, bytes) {
     if (starting) await starting.catch(() => {});
     let release;
@@ -201,7 +201,7 @@
     module.ENV.XDG_DATA_HOME = '/data';
     let args = ['--xdg-data'];
     if (mode === 'replay') {
-      FS.writeFile(kReplayPath, bytes);
+      FS.writeFile(kReplayPath, bytes.data);
       args = ['--replay', kReplayPath];
     }
     current = {module, mode, sync};
@@ -234,8 +234,11 @@
     body.dataset.exitCode = String(code);
     body.dataset.state = 'ended';
     if (mode === 'replay') {
-      const why = code === 0 ? said.slice(-1) : problems.slice(-3);
-      showEnded('Die Aufzeichnung ist zu Ende.' + (why.length ? '\n' + why.join('\n') : ''),
+      // Said with the name the player knows the file by.
+      const why = (code === 0 ? said.slice(-1) : problems.slice(-3))
+                      .map((l) => l.split(kReplayPath).join(bytes.name));
+      showEnded((code === 0 ? 'Die Aufzeichnung ist zu Ende.' : 'Die Aufzeichnung kann nicht abgespielt werden.') +
+                    (why.length ? '\n' + why.join('\n') : ''),
                 'Zur\u00fcck zum Spiel', backToGame);
     } else {
       showEnded('mr. Wuzzel ist beendet.' + (code !== 0 && problems.length ? '\n' + problems.slice(-3).join('\n') : ''),
@@ -268,7 +271,7 @@
       return;
     }
     // The program itself says what is wrong with a file that is no recording.
-    start('replay', bytes);
+    start('replay', {data: bytes, name: file.name});
   }
 
   $('open-replay').addEventListener('change', (e) => {
@@ -363,8 +366,18 @@
       notice('Die Aufzeichnung ' + url.pathname + ' kann nicht geladen werden: ' + e.message);
       return start('game');
     }
-    return start('replay', bytes);
+    return start('replay', {data: bytes, name: url.pathname.split('/').pop() || url.pathname});
   }
+
+  // For the page's tests and a curious player's console: the running instance.
+  window.mrwuzzelPage = {
+    get module() {
+      return current ? current.module : null;
+    },
+    get mode() {
+      return current ? current.mode : null;
+    },
+  };
 
   startFromAddress();
 })();
