@@ -118,19 +118,25 @@ mergeInto(LibraryManager.library, {
       if (WuzzelFaces.ctx || WuzzelFaces.noCanvas) return WuzzelFaces.ctx;
       WuzzelFaces.noCanvas = true;
       if (!WuzzelFaces.browser()) return null;
-      try {
-        var c = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(128, 128)
-                : typeof document !== 'undefined' ? document.createElement('canvas') : null;
-        if (!c) return null;
-        c.width = 128;
-        c.height = 128;
-        var ctx = c.getContext('2d', {willReadFrequently: true});
-        if (!ctx || typeof ctx.measureText !== 'function') return null;
-        WuzzelFaces.canvas = c;
-        WuzzelFaces.ctx = ctx;
-        WuzzelFaces.noCanvas = false;
-      } catch (e) {
-        return null;
+      // An OffscreenCanvas where the browser has one with a 2D context (it needs no
+      // document), otherwise a canvas element that is never shown.
+      var makers = [
+        function() { return new OffscreenCanvas(128, 128); },
+        function() { return document.createElement('canvas'); }
+      ];
+      for (var i = 0; i < makers.length && !WuzzelFaces.ctx; ++i) {
+        try {
+          var c = makers[i]();
+          c.width = 128;
+          c.height = 128;
+          var ctx = c.getContext('2d', {willReadFrequently: true});
+          if (ctx && typeof ctx.measureText === 'function') {
+            WuzzelFaces.canvas = c;
+            WuzzelFaces.ctx = ctx;
+            WuzzelFaces.noCanvas = false;
+          }
+        } catch (e) {
+        }
       }
       return WuzzelFaces.ctx;
     },
