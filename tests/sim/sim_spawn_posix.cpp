@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -28,7 +29,11 @@ int SpawnSim(const std::filesystem::path& dir, const TSimSpawn& how) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> args = how.Args;
-  std::vector<char*> argv{const_cast<char*>(SIM_PATH)};
+  // MRWUZZEL_SIM_RUNNER names another runner of the same command line, so the suite can
+  // hold the browser build's runner under node to the same checks (tests/web/sim_crosscheck.sh).
+  const char* other = std::getenv("MRWUZZEL_SIM_RUNNER");
+  std::string sim = other && *other ? other : SIM_PATH;
+  std::vector<char*> argv{sim.data()};
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -40,7 +45,7 @@ int SpawnSim(const std::filesystem::path& dir, const TSimSpawn& how) {
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(127);
     const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(127);
-    execve(SIM_PATH, argv.data(), envp.data());
+    execve(sim.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

@@ -216,10 +216,13 @@ TEST_F(ReplayOfAGame, BadFilesAreAnsweredWithOneLineAndExitCodeTwo) {
     EXPECT_EQ(run.Files["rec.wuzrec"], k.bytes) << k.what;
   }
 #ifndef _WIN32  // the Windows build speaks English only
-  TSimRun german = Replay("kein Film", "", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de"}});
-  EXPECT_EQ(german.ExitCode, 2);
-  EXPECT_NE(german.Stderr.find("ist keine Spielaufzeichnung"), std::string::npos)
-      << german.Stderr;
+  // So does the browser build, whose runner the cross-check puts in the native one's place.
+  if (!std::getenv("MRWUZZEL_SIM_RUNNER")) {
+    TSimRun german = Replay("kein Film", "", {{"LC_ALL", "de_DE.UTF-8"}, {"LANGUAGE", "de"}});
+    EXPECT_EQ(german.ExitCode, 2);
+    EXPECT_NE(german.Stderr.find("ist keine Spielaufzeichnung"), std::string::npos)
+        << german.Stderr;
+  }
 #endif
 }
 // A file cut anywhere (a partial download, a full disk) plays as far as its whole chunks

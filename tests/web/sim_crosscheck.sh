@@ -9,8 +9,8 @@
 #   - the scenario suite (test_sim) passes with the node runner in the native one's place;
 #   - what the suite's runs wrote (tools/sim/keep-scenarios.sh keeps the same) is the same
 #     from both runners: every state dump, HIGHSCORE.DAT, stdout, exit code, and stderr
-#     (with the runs' temporary folders and the system's name, which the recordings
-#     carry, set aside);
+#     (with the runs' temporary folders, and the system's name the recordings carry and
+#     the length it gives them, set aside);
 #   - every recording either runner made replays on the other as on its own maker, with
 #     "matches" where it matched there. The recordings' bytes differ only by the system's
 #     name in their header, so they are compared by replaying.
@@ -41,13 +41,19 @@ chmod +x "$work/web-sim"
 web_sim=$work/web-sim
 native_sim=$native/mrwuzzel-sim
 
-# A replay's answer, its exit code last, with the recording's path and its maker's
-# system name made neutral.
+# What differs by the maker alone: the system's name in a recording's header, and with it
+# the file's length by the names' difference.
+neutral() {
+  sed -E -e 's#/tmp/mrwuzzel-sim-[0-9]+-[0-9]+#RUN#g' -e 's/ on (posix|web|win32), this is / on SYSTEM, this is /' \
+         -e 's/ after [0-9]+ bytes/ after N bytes/'
+}
+# A replay's answer: its stdout, its stderr (node and the native runner interleave the two
+# differently) and its exit code, with the recording's path made neutral.
 replay() {  # RUNNER FILE
-  local out code
-  out=$("$1" --replay "$2" 2>&1)
+  local code
+  "$1" --replay "$2" >"$work/out" 2>"$work/err"
   code=$?
-  printf '%s\nexit %s\n' "$out" "$code" | sed -e "s#$2#REC#g" -e 's/ on \(posix\|web\|win32\), this is / on SYSTEM, this is /'
+  { cat "$work/out"; echo "--"; cat "$work/err"; echo "exit $code"; } | sed -e "s#$2#REC#g" | neutral
 }
 
 # --- The kept recordings ------------------------------------------------------------------
@@ -66,7 +72,10 @@ for rec in "${kept[@]}"; do
 done
 
 # --- The scenario suite, run by each runner -------------------------------------------------
-(cd "$native" && MRWUZZEL_SIM_KEEP=$work/native ./test_sim --gtest_brief=1 >"$work/native.log" 2>&1)
+# Named as the runner in both runs, so both leave out what only the native build has (its
+# German messages) and make the same runs.
+(cd "$native" && MRWUZZEL_SIM_RUNNER=$native_sim MRWUZZEL_SIM_KEEP=$work/native \
+  ./test_sim --gtest_brief=1 >"$work/native.log" 2>&1)
 native_code=$?
 (cd "$native" && MRWUZZEL_SIM_RUNNER=$web_sim MRWUZZEL_SIM_KEEP=$work/web \
   ./test_sim --gtest_brief=1 >"$work/web.log" 2>&1)
@@ -91,14 +100,12 @@ else
     fail "the runners wrote other files:"
     diff "$work/native.files" "$work/web.files" | grep '^[<>]' | head -n 20 | sed 's/^/     /'
   fi
-  neutral() { sed -E -e 's#/tmp/mrwuzzel-sim-[0-9]+-[0-9]+#RUN#g' \
-                     -e 's/ on (posix|web), this is / on SYSTEM, this is /' "$1"; }
   same=0 differ=()
   while IFS= read -r f; do
     [[ -f $work/web/$f ]] || continue
     case $f in
       *.png | *.wuzrec) continue ;;
-      */stderr.txt) cmp -s <(neutral "$work/native/$f") <(neutral "$work/web/$f") ;;
+      */stderr.txt) cmp -s <(neutral <"$work/native/$f") <(neutral <"$work/web/$f") ;;
       *) cmp -s "$work/native/$f" "$work/web/$f" ;;
     esac && same=$((same + 1)) || differ+=("$f")
   done <"$work/native.files"
