@@ -15,7 +15,8 @@ if(NOT DEFINED ENV{NODE_PATH})
   set(ENV{NODE_PATH} /usr/share/nodejs)
 endif()
 
-# -O2: see bench/ and the README for the sizes and speeds it was chosen by.
+# -O2 rather than -Os: measured here, -Os saved 0.3 KB of the page's 404 KB gzipped
+# (.wasm + .js) but replayed a game in the runner under node about 50 % slower.
 set(MRWUZZEL_WEB_OPT -O2 CACHE STRING "The optimisation of the browser build (compile and link)")
 set(CMAKE_CXX_FLAGS_RELEASE "${MRWUZZEL_WEB_OPT} -DNDEBUG")
 # The game throws and catches (bad files, bad input): emscripten's default is to abort.
