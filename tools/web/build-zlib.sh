@@ -54,8 +54,10 @@ echo "zlib: fetching Debian's source package" >&2
 apt-get "${apt_options[@]}" -qq update >&2
 (cd "$work/get" && apt-get "${apt_options[@]}" -qq source --download-only zlib >&2)
 dsc=$(ls "$work"/get/zlib_*.dsc | head -n 1)
-# The package's signature is checked against the keys the machine trusts where it can be;
-# the files' checksums in the .dsc always are (dpkg-source refuses a mismatch).
+# apt took the files only with the checksums of the source index it verified against the
+# entries' signing keys, as it does for the machine's own packages; dpkg-source checks them
+# once more against the .dsc (its own inline signature needs Debian's keyring, which the
+# machine need not have: that warning is expected).
 dpkg-source --no-copy -x "$dsc" "$work/src" >&2
 
 echo "zlib: compiling with emcc" >&2
