@@ -106,12 +106,69 @@ mergeInto(LibraryManager.library, {
             t.descent = wd;
           }
         }
+        if (at.cmap !== undefined) t.cmap = WuzzelFaces.charMap(v, at.cmap);
         if (t.underlineSize <= 0) t.underlineSize = Math.trunc(t.upem / 20);
         if (t.strikeSize <= 0) t.strikeSize = t.underlineSize;
         return t;
       } catch (e) {
         return null;
       }
+    },
+
+    // The cmap's Unicode subtable as a lookup: code point -> has the face a glyph for it.
+    // Only its own bytes are kept (a copy), not the whole file. null where the table has
+    // no subtable we read: every character is then taken as there.
+    charMap: function(v, cmap) {
+      var best = -1, bestFormat = 0;
+      var n = v.getUint16(cmap + 2);
+      for (var i = 0; i < n; ++i) {
+        var r = cmap + 4 + 8 * i;
+        var platform = v.getUint16(r), encoding = v.getUint16(r + 2);
+        var at = cmap + v.getUint32(r + 4), format = v.getUint16(at);
+        var unicode = platform === 0 || (platform === 3 && (encoding === 1 || encoding === 10));
+        if (unicode && (format === 12 || (format === 4 && bestFormat !== 12))) {
+          best = at;
+          bestFormat = format;
+        }
+      }
+      if (best < 0) return null;
+      var length = bestFormat === 12 ? v.getUint32(best + 4) : v.getUint16(best + 2);
+      var m = new DataView(v.buffer.slice(v.byteOffset + best, v.byteOffset + best + length));
+      var known = {};
+      if (bestFormat === 12) {
+        var groups = m.getUint32(12);
+        return function(cp) {
+          for (var g = 0; g < groups; ++g) {
+            var at = 16 + 12 * g;
+            if (cp >= m.getUint32(at) && cp <= m.getUint32(at + 4))
+              return m.getUint32(at + 8) + cp - m.getUint32(at) !== 0;
+          }
+          return false;
+        };
+      }
+      var segs = m.getUint16(6) >> 1;
+      var ends = 14, starts = 16 + 2 * segs, deltas = starts + 2 * segs;
+      var offsets = deltas + 2 * segs;
+      return function(cp) {
+        if (cp > 0xFFFF) return false;
+        if (known[cp] !== undefined) return known[cp];
+        var glyph = 0;
+        for (var s = 0; s < segs; ++s) {
+          if (m.getUint16(ends + 2 * s) < cp) continue;
+          var start = m.getUint16(starts + 2 * s);
+          if (start > cp) break;
+          var delta = m.getUint16(deltas + 2 * s), ro = m.getUint16(offsets + 2 * s);
+          if (ro === 0) {
+            glyph = (cp + delta) & 0xFFFF;
+          } else {
+            var at = offsets + 2 * s + ro + 2 * (cp - start);
+            glyph = at + 2 <= m.byteLength ? m.getUint16(at) : 0;
+            if (glyph !== 0) glyph = (glyph + delta) & 0xFFFF;
+          }
+          break;
+        }
+        return (known[cp] = glyph !== 0);
+      };
     },
 
     context: function() {
@@ -240,6 +297,12 @@ mergeInto(LibraryManager.library, {
       // The browser draws a soft hyphen only where it breaks a line; GDI always draws it,
       // and the bundled faces give it the hyphen's glyph.
       var ch = cp === 0xAD ? '-' : String.fromCodePoint(cp);
+      // A character the face lacks: its own "missing" glyph, as the other builds draw
+      // it, not a glyph of whatever other font the browser would find for it. Fonts
+      // leave the last private-use code point unmapped, and for a character no font has
+      // the browser draws the face's own first glyph.
+      if (cp >= 0x20 && cp !== 0x7F && f.tables.cmap && !f.tables.cmap(cp))
+        ch = String.fromCodePoint(0x10FFFD);
       WuzzelFaces.setFont(ctx, ppem + 'px "' + f.family + '"');
       var m = ctx.measureText(ch);
       // Whole pixels at the face's own size first, as a hinted font advances, then scaled.
