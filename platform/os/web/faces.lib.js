@@ -3,9 +3,10 @@
 //
 // Sizes and metrics must come out as the other builds compute them, from the fonts' own
 // tables (head, hhea, OS/2, post): the canvas reports no average width, underline or
-// strike-out. So before main runs the module also reads fonts/fonts.json and the font
-// files (the page has just fetched them, the browser's cache answers) and keeps those
-// few table values. Where that fails, the canvas' measurements stand in.
+// strike-out, nor which characters a face lacks (cmap). So before main runs the module
+// also reads fonts/fonts.json and the font files (the page has just fetched them, the
+// browser's cache answers) and keeps those few table values. Where that fails, the
+// canvas' measurements stand in.
 //
 // Under node (the scenario runner) there is no canvas: no faces at all, quietly.
 mergeInto(LibraryManager.library, {
