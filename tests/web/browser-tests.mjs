@@ -301,11 +301,12 @@ async (t, server) => {
   if (!(await storedFiles(b.page))[file].equals(damaged)) throw new Error('HIGHSCORE.DAT changed before the name was entered');
   await typeText(b.cdp, name);
   const typed = await waitShows(b.page, 'the typed name in yellow in row 6', 10000, (i) => countPixels(i, rowBox(6), exactly('ffff00')) > 20);
-  await b.page.keyboard.press('Enter');
+  // The game looks at Enter once a tick: it stays down until the save is in the storage.
+  await b.page.keyboard.down('Enter');
   const saved = await waitFor('HIGHSCORE.DAT saved into the storage', 20000, async () => {
     const f = (await storedFiles(b.page))[file];
     return f && !f.equals(damaged) ? f : null;
-  });
+  }).finally(() => b.page.keyboard.up('Enter'));
   if (!saved.equals(expected))
     throw new Error(`the saved HIGHSCORE.DAT differs from the headless build's: ${saved.toString('hex')} vs ${expected.toString('hex')}`);
   t.pass();
