@@ -207,7 +207,7 @@ mergeInto(LibraryManager.library, {
         c.style.width = cw + 'px';
         c.style.height = ch + 'px';
         c.style.left = Math.round(left * dpr) / dpr + 'px';
-        c.style.top = Math.round(Math.max(top, (this.winY - this.originY) * scale) * dpr) / dpr + 'px';
+        c.style.top = Math.round(top * dpr) / dpr + 'px';
       },
       recentre: function() {
         if (this.winX !== this.originX || this.winY !== this.originY) {
@@ -399,7 +399,8 @@ mergeInto(LibraryManager.library, {
           if (v === '') {
             this.push(WZ.kind.Backspace);
           } else {
-            var text = v.charAt(0) === ' ' ? v.slice(1) : v;
+            // The space stays where the caret was put after it: before the new text.
+            var text = v.charAt(0) === ' ' ? v.slice(1) : v.slice(-1) === ' ' ? v.slice(0, -1) : v;
             text = text.replace(/[\u0000-\u001f\u007f]/g, '');
             if (text) this.push(WZ.kind.TextInput, 0, 0, 0, text);
           }
@@ -455,7 +456,9 @@ mergeInto(LibraryManager.library, {
       // the finger lets go (after the game has seen the arrow at least once, so a quick
       // flick still makes a step).
       touchStart: function(e) {
-        if (!e.isPrimary || this.touch) return;
+        // On the game or the black around it; the cover takes its taps as clicks of its own.
+        if (!e.isPrimary || this.touch || (e.target !== this.canvas && e.target !== e.currentTarget))
+          return;
         e.preventDefault();
         this.touch = {id: e.pointerId, x0: e.clientX, y0: e.clientY, ax: e.clientX,
                       ay: e.clientY, t0: performance.now(), moved: false, vk: 0};

@@ -57,7 +57,13 @@
   // running game's recording is, at least every two seconds), and at once when the page
   // is left or hidden.
   function storageSync(FS) {
-    let timer = null, due = 0, busy = false, again = false, warned = false;
+    let timer = null, due = 0, busy = false, again = false, warned = false, waiting = [];
+    const settle = () => {
+      if (busy || timer !== null) return;
+      const w = waiting;
+      waiting = [];
+      w.forEach((resolve) => resolve());
+    };
     const run = () => {
       timer = null;
       if (busy) {
@@ -74,8 +80,9 @@
         }
         if (again) {
           again = false;
-          schedule(300);
+          run();
         }
+        settle();
       });
     };
     const schedule = (ms) => {
@@ -94,18 +101,23 @@
         return result;
       };
     };
-    wrap('close', (a) => a[0] && (a[0].flags & 3) !== 0 && a[0].path, 300);  // written ones
+    wrap('close', (a) => a[0] && (a[0].flags & 3) !== 0 && a[0].path, 50);  // written ones
     wrap('write', (a) => a[0] && a[0].path, 2000);
-    wrap('rename', (a) => (under(a[0]) ? a[0] : a[1]), 300);
-    wrap('unlink', (a) => a[0], 300);
-    wrap('rmdir', (a) => a[0], 300);
-    wrap('mkdir', (a) => a[0], 300);
+    wrap('rename', (a) => (under(a[0]) ? a[0] : a[1]), 50);
+    wrap('unlink', (a) => a[0], 50);
+    wrap('rmdir', (a) => a[0], 50);
+    wrap('mkdir', (a) => a[0], 50);
     return {
+      // Sends what is pending at once; the promise is kept once it is stored.
       now() {
-        if (timer !== null || busy) {
-          if (timer !== null) clearTimeout(timer);
+        if (timer !== null) {
+          clearTimeout(timer);
           run();
         }
+        return new Promise((resolve) => {
+          waiting.push(resolve);
+          settle();
+        });
       },
     };
   }
@@ -130,11 +142,13 @@
     if (document.hidden) flush();
   });
 
-  function stopCurrent() {
+  // The next instance reads the storage only once this one's writes are in it.
+  async function stopCurrent() {
     if (!current) return;
-    current.sync.now();
-    if (current.module.wuzzelWindow) current.module.wuzzelWindow.stop();
+    const old = current;
     current = null;
+    if (old.module.wuzzelWindow) old.module.wuzzelWindow.stop();
+    await old.sync.now();
   }
 
   function showEnded(text, button, action) {
@@ -163,7 +177,7 @@
   }
 
   async function run(mode, bytes) {
-    stopCurrent();
+    await stopCurrent();
     $('ended').hidden = true;
     body.dataset.state = 'loading';
     delete body.dataset.exitCode;
@@ -212,14 +226,15 @@
       failure = e;
     }
     const done = failure ? null : module.wuzzelWhenDone && module.wuzzelWhenDone();
-    if (done) {
-      body.dataset.state = 'running';
-      try {
-        code = await done;
-      } catch (e) {
-        failure = e;
-      }
-    }
+    if (!done) return ended(module, mode, bytes, code, failure, said, problems);
+    // Running: the next start need not wait for its end.
+    body.dataset.state = 'running';
+    done.then((c) => ended(module, mode, bytes, c, null, said, problems),
+              (e) => ended(module, mode, bytes, null, e, said, problems));
+  }
+
+  // main returned (code) or ended by exit() or a fault (failure).
+  function ended(module, mode, bytes, code, failure, said, problems) {
     if (failure) {
       if (failure && typeof failure.status === 'number') {
         code = failure.status;  // exit() called
@@ -230,7 +245,7 @@
       }
     }
     if (!current || current.module !== module) return;  // taken off the page meanwhile
-    sync.now();
+    current.sync.now();
     body.dataset.exitCode = String(code);
     body.dataset.state = 'ended';
     if (mode === 'replay') {
