@@ -3,7 +3,8 @@
 #   bash tests/web/sim_crosscheck.sh BUILD_WEB_DIR NATIVE_BUILD_DIR
 # BUILD_WEB_DIR holds mrwuzzel-sim.js; NATIVE_BUILD_DIR is a Linux build with mrwuzzel-sim
 # and test_sim. One line a check ("ok ..." or "FAIL ..."), exit 0 when all passed, 1 when
-# one failed, 2 on bad usage.
+# one failed, 2 on bad usage. Needs node, emcc and cc.
+#   - the browser build's zlib deflates the game's files to the native zlib's bytes;
 #   - every kept recording (tests/sim/recordings/, made on Linux and under Wine) replays in
 #     the node runner with "matches";
 #   - the scenario suite (test_sim) passes with the node runner in the native one's place;
@@ -55,6 +56,58 @@ replay() {  # RUNNER FILE
   code=$?
   { cat "$work/out"; echo "--"; cat "$work/err"; echo "exit $code"; } | sed -e "s#$2#REC#g" | neutral
 }
+
+# --- zlib's bytes ----------------------------------------------------------------------------
+# The recordings are deflated: the zlib built for the browser (tools/web/build-zlib.sh)
+# must give the native one's bytes, at every level, for the files the game writes and reads.
+zlib_check() {
+  cat >"$work/deflate.c" <<'PROBE'
+#include <stdio.h>
+#include <stdlib.h>
+#include <zlib.h>
+/* deflate IN at every level into OUT, one after the other */
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  FILE* in = fopen(argv[1], "rb");
+  FILE* out = fopen(argv[2], "wb");
+  if (!in || !out) return 2;
+  unsigned char* data = malloc(1 << 24);
+  size_t n = fread(data, 1, 1 << 24, in);
+  uLongf cap = compressBound(n);
+  unsigned char* z = malloc(cap);
+  for (int level = 0; level <= 9; ++level) {
+    uLongf m = cap;
+    if (compress2(z, &m, data, n, level) != Z_OK || fwrite(z, 1, m, out) != m) return 1;
+  }
+  return fclose(out) == 0 ? 0 : 1;
+}
+PROBE
+  NODE_PATH=${NODE_PATH:-/usr/share/nodejs} emcc -O2 "$work/deflate.c" -I"$web/zlib/include" \
+    "$web/zlib/lib/libz.a" -sNODERAWFS=1 -sSINGLE_FILE=1 -sENVIRONMENT=node \
+    -sALLOW_MEMORY_GROWTH=1 -o "$work/deflate.js" 2>"$work/emcc.log" &&
+    cc -O2 "$work/deflate.c" -lz -o "$work/deflate" 2>>"$work/emcc.log" || {
+    fail "zlib: the probe does not build: $(head -n 1 "$work/emcc.log")"
+    return
+  }
+  local f n=0 bad=()
+  for f in "$src"/tests/sim/recordings/*.wuzrec "$src"/assets/*.png "$src"/assets/sounds/*.wav \
+           "$src"/assets/help.txt; do
+    [[ -f $f ]] || continue
+    n=$((n + 1))
+    node "$work/deflate.js" "$f" "$work/z.web" && "$work/deflate" "$f" "$work/z.native" &&
+      cmp -s "$work/z.web" "$work/z.native" || bad+=("${f#"$src"/}")
+  done
+  if ((${#bad[@]} == 0 && n > 0)); then
+    ok "zlib deflates $n of the game's files to the native bytes at every level"
+  else
+    fail "zlib deflates other bytes than the native one: ${bad[*]}"
+  fi
+}
+if [[ -f $web/zlib/lib/libz.a ]] && command -v emcc >/dev/null && command -v cc >/dev/null; then
+  zlib_check
+else
+  fail "zlib: no $web/zlib/lib/libz.a, emcc or cc to check it with"
+fi
 
 # --- The kept recordings ------------------------------------------------------------------
 shopt -s nullglob
