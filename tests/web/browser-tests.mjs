@@ -151,7 +151,8 @@ function highscoreFile(rows) {
 // --- the tests --------------------------------------------------------------------
 
 const groups = [];
-const group = (name, checks, body) => groups.push({ name, checks, body });
+const NO_ERRORS = 'no uncaught error or failed request in the page';
+const group = (name, checks, body) => groups.push({ name, checks: [...checks, NO_ERRORS], body });
 const results = [];
 
 // The start screen, a click on "neues Spiel" and the arrow keys, on one page load.
@@ -296,7 +297,8 @@ async (t, server) => {
   const rowBox = (place) => [58, 143 + 25 * place, 200, 22];
   const entryOpen = (i) => countPixels(i, [440, 293, 200, 22], exactly('ff00ff')) > 20 && countPixels(i, rowBox(6), exactly('00ff00')) === 0
     && [1, 2, 3, 4, 5, 7, 8, 9, 10].every((p) => countPixels(i, rowBox(p), exactly('00ff00')) > 20);
-  const open = await waitShows(b.page, 'the name entry for place 6 after the game', 300000, entryOpen);
+  // At the latest the countdown ends each of the three rounds after 180 s.
+  const open = await waitShows(b.page, 'the name entry for place 6 after the game', 660000, entryOpen);
   if (!scoreShows(open, 8)) throw new Error('the score box does not show 8 at the name entry');
   if (!(await storedFiles(b.page))[file].equals(damaged)) throw new Error('HIGHSCORE.DAT changed before the name was entered');
   await typeText(b.cdp, name);
@@ -345,14 +347,14 @@ async (t, server) => {
 
 // A recording made by the native runner, named in the address, plays in the page to
 // the end the native runner sums it up with.
-group('replay', ['a native recording replays in the page to the same end'], async (t, server) => {
+group('replay', ['a native recording named in the address replays in the page to the same end',
+  'a recording of the Linux window opened with the file button replays to the same end'], async (t, server) => {
   const dir = path.join(work, 'fixtures');
   fs.mkdirSync(dir, { recursive: true });
   let script = '100 cursor 214 168\n150 mouse down\n200 mouse up\n';
   for (let s = 2000; s < 12000; s += 2000) script += `${s} key down Up\n${s + 700} key up Up\n${s + 1000} key down Down\n${s + 1300} key up Down\n`;
   script += '12000 quit\n';
-  const recDir = runSim('record', script, {}, ['--record', path.join(dir, 'native.wuzrec')]);
-  void recDir;
+  runSim('record', script, {}, ['--record', path.join(dir, 'native.wuzrec')]);
   const native = simReplay(path.join(dir, 'native.wuzrec'));
   if (native.status !== 0 || !/ matches$/.test(native.line)) throw new Error(`the native replay: ${native.line} ${native.stderr}`);
   const b = await t.browser();
@@ -363,6 +365,21 @@ group('replay', ['a native recording replays in the page to the same end'], asyn
   const lines = b.log.console.map((l) => l.text.trim());
   if (!lines.includes(native.line)) throw new Error(`the page's console lacks "${native.line}": ${consoleText(b.log).slice(-600)}`);
   if (code !== '0') throw new Error(`the replay ended with exit code ${code}`);
+  t.pass();
+
+  // A whole game on "extrem" recorded by the real program in its X11 window, opened with
+  // the page's file button.
+  const windowRec = path.join(repo, 'tests/sim/recordings/linux-window-extrem.wuzrec');
+  const expected = simReplay(windowRec);
+  if (expected.status !== 0) throw new Error(`the native replay of ${windowRec}: ${expected.line} ${expected.stderr}`);
+  const input = await b.page.$('#open-replay');
+  await input.uploadFile(windowRec);
+  await b.page.waitForFunction(() => document.body.dataset.state !== 'ended', { timeout: 30000, polling: 50 });
+  await b.page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 120000, polling: 100 });
+  if (!b.log.console.some((l) => l.text.trim() === expected.line))
+    throw new Error(`the page's console lacks "${expected.line}": ${consoleText(b.log).slice(-600)}`);
+  const code2 = await b.page.evaluate(() => document.body.dataset.exitCode);
+  if (code2 !== '0') throw new Error(`the replay ended with exit code ${code2}`);
   t.pass();
 });
 
@@ -377,6 +394,10 @@ async function runGroup(g, server) {
   };
   try {
     await g.body(t, server);
+    // What the page threw or could not fetch on the way is a fault of its own.
+    const errors = opened.flatMap((b) => b.log.errors);
+    if (errors.length) throw new Error(errors.join('; '));
+    t.pass();
   } catch (e) {
     const dir = path.join(artifacts, g.name);
     fs.mkdirSync(dir, { recursive: true });
@@ -400,7 +421,7 @@ async function main() {
     if (!fs.existsSync(f)) throw new Error(`${f} is missing: build it first`);
   fs.rmSync(artifacts, { recursive: true, force: true });
   fs.mkdirSync(path.join(work, 'fixtures'), { recursive: true });
-  fs.writeFileSync(path.join(work, 'fixtures', 'blank.html'), '<!doctype html><title>blank</title>\n');
+  fs.writeFileSync(path.join(work, 'fixtures', 'blank.html'), '<!doctype html><title>blank</title><link rel="icon" href="data:,">\n');
   const server = await startServer(site, path.join(work, 'fixtures'));
   try {
     await Promise.all(groups.filter((g) => !only || only.test(g.name)).map((g) => runGroup(g, server)));
