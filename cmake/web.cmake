@@ -10,10 +10,12 @@
 # sources that work over emscripten's file system, and platform/os/portable/. The pictures
 # are embedded as pixels, decoded on the build machine as for Windows; zlib is built from
 # Debian's source package (the emscripten ports would download theirs).
+# emcc's own tools run under the machine's node, which finds Debian's acorn only through
+# NODE_PATH: the configure step and every link get it, also where the shell has none.
 if(NOT DEFINED ENV{NODE_PATH})
-  # emcc's own tools need it to find acorn; the build's custom commands run them too.
   set(ENV{NODE_PATH} /usr/share/nodejs)
 endif()
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=$ENV{NODE_PATH}")
 
 # -O2 rather than -Os: measured here, -Os saved 0.3 KB of the page's 404 KB gzipped
 # (.wasm + .js) but replayed a game in the runner under node about 50 % slower.
