@@ -68,7 +68,11 @@ function rendererTicks(rootPid) {
   }
   return { ticks, count };
 }
+// A page's start-up (the renderer's own, the page's loading) is not what is measured:
+// the count begins SETTLE_MS after the page stands where it is measured.
+const SETTLE_MS = 3000;
 async function cpuOver(browser) {
+  await new Promise((r) => setTimeout(r, SETTLE_MS));
   const pid = browser.process().pid;
   const a = rendererTicks(pid), t0 = process.hrtime.bigint();
   await new Promise((r) => setTimeout(r, seconds * 1000));
@@ -124,7 +128,7 @@ try {
       await new Promise((r) => setTimeout(r, 300)); // the hover needs a tick; not measured
       await b.page.mouse.down(); await b.page.mouse.up();
       await b.page.mouse.move(5, 5);
-      await new Promise((r) => setTimeout(r, 4000)); // the level's reveal, not play yet
+      await new Promise((r) => setTimeout(r, 1000)); // the level's reveal (with the settling below), not play yet
       await b.page.keyboard.down('ArrowUp');
       cpu.play.push(await cpuOver(b.browser));
       await b.page.keyboard.up('ArrowUp');
