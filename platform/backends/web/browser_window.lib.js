@@ -188,9 +188,10 @@ mergeInto(LibraryManager.library, {
         this.layout();
       },
 
-      // The largest whole scale of device pixels that fits, centred on black. Where that
-      // would leave the form much smaller than the page (a phone, whose screen has fewer
-      // than two device pixels per program pixel), it fills the page instead.
+      // The largest whole scale of device pixels that fits, centred on black. On a screen
+      // of several device pixels to a CSS pixel (a phone's) a whole scale is crisp
+      // but may leave half the screen unused: there the form fills it, unless the whole
+      // scale comes close.
       layout: function() {
         var c = this.canvas;
         if (!c || this.stopped) return;
@@ -199,7 +200,7 @@ mergeInto(LibraryManager.library, {
         var dpr = window.devicePixelRatio || 1;
         var fit = Math.min(vw / c.width, vh / c.height);
         var whole = Math.floor(fit * dpr + 1e-6);
-        var scale = (whole >= 2 || (dpr <= 1 && whole >= 1)) ? whole / dpr : fit;
+        var scale = whole >= 1 && (dpr <= 1 || whole >= 0.9 * fit * dpr) ? whole / dpr : fit;
         this.scale = scale;
         var cw = c.width * scale, ch = c.height * scale;
         var left = (vw - cw) / 2 + (this.winX - this.originX) * scale;

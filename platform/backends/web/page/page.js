@@ -191,6 +191,11 @@
     try {
       module = await createWuzzel({
         canvas: $('screen'),
+        // Before the program's first look at its environment, which it takes as it starts
+        // (the C library reads it once, during the module's own start-up).
+        preRun: [(m) => {
+          m.ENV.XDG_DATA_HOME = '/data';
+        }],
         print: (t) => {
           console.log(t);
           said.push(t);
@@ -212,7 +217,6 @@
     FS.mount(FS.filesystems.IDBFS, {}, '/data');
     await syncIn(FS);
     const sync = storageSync(FS);
-    module.ENV.XDG_DATA_HOME = '/data';
     let args = ['--xdg-data'];
     if (mode === 'replay') {
       FS.writeFile(kReplayPath, bytes.data);
