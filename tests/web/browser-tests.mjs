@@ -99,7 +99,10 @@ async function clickItem(page, n) {
   const before = await readCanvas(page);
   const region = n >= 4 ? studPatch(n) : HOTSPOTS[n];
   await moveTo(page, ...centre(n));
-  await waitFor(`item ${n} lit under the cursor`, 10000, async () => !samePixels(await readCanvas(page), region, before));
+  await waitFor(`item ${n} lit under the cursor`, 10000, async () => {
+    const now = await readCanvas(page);
+    return !samePixels(now, region, before) && (n < 4 || !studUnlit(now, n));
+  });
   await page.mouse.down();
   await page.mouse.up();
 }
