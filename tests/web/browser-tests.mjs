@@ -213,8 +213,8 @@ group('desktop', ['start screen as the headless build outside the texts', 'menu 
 });
 
 // A phone: a tap on "neues Spiel", then a swipe up steers the hero up while the finger
-// stays down.
-group('touch', ['a tap on "neues Spiel" starts a game', 'a swipe steers the hero'], async (t, server) => {
+// stays down, and the finger turned down steers it down.
+group('touch', ['a tap on "neues Spiel" starts a game', 'a swipe steers the hero, a turn of the finger turns it'], async (t, server) => {
   const b = await t.browser({ viewport: { width: 412, height: 915, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } });
   await load(b.page, `${server.url}/`);
   await waitShows(b.page, 'the start screen', 30000, (i) => studUnlit(i, 4) && studUnlit(i, 8));
@@ -226,7 +226,11 @@ group('touch', ['a tap on "neues Spiel" starts a game', 'a swipe steers the hero
   const from = await pagePoint(b.page, 320, 300), to = await pagePoint(b.page, 320, 220);
   await b.page.touchscreen.touchStart(from.x, from.y);
   for (let k = 1; k <= 5; ++k) await b.page.touchscreen.touchMove(from.x, from.y + ((to.y - from.y) * k) / 5);
-  await waitShows(b.page, 'the hero walking up after a swipe up', 10000, (i) => { const y = heroYInColumn0(i, 'up'); return y >= 0 && y < 70 + 24 * 11; });
+  let up = -1;
+  await waitShows(b.page, 'the hero walking up after a swipe up', 10000, (i) => (up = heroYInColumn0(i, 'up')) >= 0 && up < 70 + 24 * 11);
+  // The finger turns downwards without a lift: the hero turns with it.
+  for (let k = 1; k <= 5; ++k) await b.page.touchscreen.touchMove(to.x, to.y + ((from.y - to.y) * k) / 5);
+  await waitShows(b.page, 'the hero walking down after the finger turned', 10000, (i) => heroYInColumn0(i, 'down') > up);
   await b.page.touchscreen.touchEnd();
   t.pass();
 });
