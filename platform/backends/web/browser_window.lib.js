@@ -240,7 +240,7 @@ mergeInto(LibraryManager.library, {
         if (hidden)
           cover.textContent = this.minimized
               ? 'mr. Wuzzel ist versteckt. Klicken oder tippen holt ihn zur\u00fcck.'
-              : 'F12 oder F9 (oder ein Klick hier) holt mr. Wuzzel zur\u00fcck.';
+              : 'F12 oder F9 (oder ein Klick hier) holt das Fenster zur\u00fcck.';
       },
       coverClicked: function() {
         if (this.minimized) {
