@@ -2,8 +2,9 @@
 # The browser build's scenario runner (mrwuzzel-sim.js under node) against the native one:
 #   bash tests/web/sim_crosscheck.sh BUILD_WEB_DIR NATIVE_BUILD_DIR
 # BUILD_WEB_DIR holds mrwuzzel-sim.js; NATIVE_BUILD_DIR is a Linux build with mrwuzzel-sim
-# and test_sim. One line a check ("ok ..." or "FAIL ..."), exit 0 when all passed, 1 when
-# one failed, 2 on bad usage. Needs node, emcc and cc.
+# and test_sim; node, emcc and cc must be there. One line a check ("ok ..." or
+# "FAIL ..."), then "web-sim: P passed, F failed, 0 skipped"; exit 0 when all passed, 1
+# when one failed, 2 on bad usage.
 #   - the browser build's zlib deflates the game's files to the native zlib's bytes;
 #   - every kept recording (tests/sim/recordings/, made on Linux and under Wine) replays in
 #     the node runner with "matches";
@@ -32,9 +33,9 @@ command -v node >/dev/null || { echo "sim_crosscheck: node is missing" >&2; exit
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-status=0
-ok() { echo "ok   $*"; }
-fail() { echo "FAIL $*"; status=1; }
+status=0 passed=0 failed=0
+ok() { echo "ok   $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL $*"; status=1; failed=$((failed + 1)); }
 
 # The node runner as a program of its own, for the suite to start in the native one's place.
 printf '#!/bin/sh\nexec node "%s" "$@"\n' "$web/mrwuzzel-sim.js" >"$work/web-sim"
@@ -190,4 +191,6 @@ else
     printf '     %s\n' "${bad[@]:0:20}"
   fi
 fi
+# The test command (tools/run-tests.sh) adds this line up with the others.
+echo "web-sim: $passed passed, $failed failed, 0 skipped"
 exit $status
