@@ -11,7 +11,7 @@
   const kReplayLimit = 64 << 20;  // far beyond any recording; more is no recording of ours
 
   let current = null;  // {module, mode, sync}
-  let starting = null;
+  let starting = Promise.resolve();
 
   // The notice box over the canvas, the one the program's error messages use: it never
   // blocks the game, and a second notice goes below the first.
@@ -164,16 +164,13 @@
   // A fresh module instance, in the canvas, with the game (mode 'game') or a recording
   // (mode 'replay', bytes = {data, name}) as mrwuzzel --replay plays it. The one before
   // it is stopped and left for the garbage collector.
-  async function start(mode, bytes) {
-    if (starting) await starting.catch(() => {});
-    let release;
-    starting = new Promise((r) => (release = r));
-    try {
-      await run(mode, bytes);
-    } finally {
-      starting = null;
-      release();
-    }
+  // One start after the other: each waits until the one before runs (not until it ends).
+  function start(mode, bytes) {
+    starting = starting.then(() => run(mode, bytes)).catch((e) => {
+      console.error(e);
+      notice('Das Spiel konnte nicht gestartet werden: ' + e);
+    });
+    return starting;
   }
 
   async function run(mode, bytes) {
@@ -196,13 +193,14 @@
         preRun: [(m) => {
           m.ENV.XDG_DATA_HOME = '/data';
         }],
+        // The last lines of each are kept, for what the page says when the program ends.
         print: (t) => {
           console.log(t);
-          said.push(t);
+          if (said.push(t) > 20) said.shift();
         },
         printErr: (t) => {
           console.error(t);
-          problems.push(t);
+          if (problems.push(t) > 20) problems.shift();
         },
       });
     } catch (e) {
