@@ -21,6 +21,9 @@
     else line.textContent = text;
     box.hidden = false;
   }
+  // Where the browser has no fullscreen for a page (a phone's, often), no button offers it.
+  if (!document.fullscreenEnabled && !document.webkitFullscreenEnabled) $('fullscreen').hidden = true;
+
   $('message-ok').addEventListener('click', () => {
     $('message').hidden = true;
   });
