@@ -143,4 +143,6 @@ console.log(`  navigation to the first frame  ${median(first).toFixed(0).padStar
 console.log(`renderer CPU over ${seconds} s, % of one core`);
 for (const [k, label] of [['empty', 'an empty page (the floor)'], ['menu', 'resting on the menu'], ['play', 'in play, Up held']])
   console.log(`  ${label.padEnd(30)} ${median(cpu[k]).toFixed(2).padStart(6)} %   (runs: ${cpu[k].map((v) => v.toFixed(2)).join(', ')})`);
-console.log(`  resting on the menu ${median(cpu.menu) <= median(cpu.empty) + 100 / TICK / seconds ? 'takes no more than' : 'takes MORE than'} the empty page (one clock tick over ${seconds} s = ${(100 / TICK / seconds).toFixed(2)} %)`);
+// /proc counts in clock ticks: a difference of one tick is below what it can tell.
+const tickPct = 100 / TICK / seconds, extra = median(cpu.menu) - median(cpu.empty);
+console.log(`  resting on the menu ${extra <= 1e-9 ? 'takes no more than' : extra <= tickPct + 1e-9 ? 'is within one clock tick of' : 'takes MORE than'} the empty page (one clock tick over ${seconds} s = ${tickPct.toFixed(2)} %)`);
