@@ -2,13 +2,13 @@
 // Each group runs in a browser with a fresh profile of its own, the groups side by side;
 // a group's checks follow each other on one page load where they can. The last line:
 // "web-tests: P passed, F failed, S skipped".
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  W, H, openBrowser, waitFor, load, readCanvas, pagePoint, samePixels, differingPixels, countPixels,
+  openBrowser, waitFor, load, readCanvas, pagePoint, samePixels, differingPixels, countPixels,
   exactly, bright, inkBox, overMask, putStoredFiles, storedFiles,
 } from './lib/browser.mjs';
 import { readPng } from './lib/png.mjs';
