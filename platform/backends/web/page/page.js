@@ -137,6 +137,36 @@
     });
   }
 
+  // One tab at a time keeps the scores and recordings. Each tab works on a copy of the
+  // storage of its own and writes the whole of it back, so a second tab's game would undo
+  // what the first one saved. A second tab waits until the first is closed; a recording
+  // played there keeps nothing and needs no storage.
+  let storageHeld = false, storageWait = null;
+  function takeStorage() {
+    if (storageHeld || !navigator.locks) return Promise.resolve();
+    if (storageWait) return storageWait;
+    storageWait = new Promise((granted) => {
+      const hold = () => {
+        storageHeld = true;
+        storageWait = null;
+        granted();
+        return new Promise(() => {});  // held while the tab lives
+      };
+      navigator.locks.request('mrwuzzel-storage', {ifAvailable: true}, (lock) => {
+        if (lock) return hold();
+        body.dataset.state = 'waiting';
+        notice('mr. Wuzzel ist in einem anderen Tab dieses Browsers schon offen. ' +
+               'Das Spiel beginnt hier, sobald jener Tab geschlossen ist.');
+        navigator.locks.request('mrwuzzel-storage', () => {
+          $('message').hidden = true;
+          return hold();
+        });
+        return null;
+      });
+    });
+    return storageWait;
+  }
+
   const flush = () => {
     if (current) current.sync.now();
   };
@@ -182,6 +212,10 @@
     body.dataset.state = 'loading';
     delete body.dataset.exitCode;
     await loadFonts();
+    if (mode === 'game') {
+      await takeStorage();
+      body.dataset.state = 'loading';
+    }
     if (typeof createWuzzel !== 'function') {
       notice('Das Spiel konnte nicht geladen werden (mrwuzzel.js fehlt).');
       return;
@@ -215,9 +249,12 @@
     try {
       FS.mkdir('/data');
     } catch (e) {}
-    FS.mount(FS.filesystems.IDBFS, {}, '/data');
-    await syncIn(FS);
-    const sync = storageSync(FS);
+    let sync = {now: () => Promise.resolve()};
+    if (storageHeld) {
+      FS.mount(FS.filesystems.IDBFS, {}, '/data');
+      await syncIn(FS);
+      sync = storageSync(FS);
+    }
     let args = ['--xdg-data'];
     if (mode === 'replay') {
       FS.writeFile(kReplayPath, bytes.data);
