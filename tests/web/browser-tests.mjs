@@ -390,6 +390,49 @@ group('replay', ['a native recording named in the address replays in the page to
   t.pass();
 });
 
+// The storage between page loads and tabs: the recording a closed page was writing
+// becomes the last game's at the next page's first game (every page load is process 42
+// to emscripten: without an id of its own the next game wrote over it), and a second tab
+// of the page, whose copy of the storage would undo the first one's saves, waits until
+// the first is closed.
+group('storage', ['the game a closed page was recording becomes the last game at the next page\'s first game',
+  'a second tab waits until the first is closed'], async (t, server) => {
+  const b = await t.browser();
+  const replays = '/data/mrwuzzel/replays/';
+  const startGame = async () => {
+    await waitShows(b.page, 'the start screen', 30000, (i) => studUnlit(i, 4) && studUnlit(i, 8));
+    await clickItem(b.page, 4);
+    await waitShows(b.page, 'level 1 revealed', 20000, (i) => level1Shown(i) && heroStartsAt(i, 0, 12));
+  };
+  const stored = async () => Object.entries(await storedFiles(b.page, replays))
+    .map(([k, v]) => [k.slice(replays.length), v]).filter(([k]) => k.endsWith('.wuzrec'));
+  await load(b.page, `${server.url}/`);
+  await startGame();
+  let first = null;
+  await waitFor('the running game\'s recording in the storage', 20000, async () =>
+    (first = (await stored()).find(([k, v]) => /^last-\d+\.wuzrec$/.test(k) && v.length > 0)));
+  await load(b.page, `${server.url}/`);  // the tab's page closed mid-game, the next one loaded
+  const before = (await stored()).find(([k]) => k === first[0]);
+  if (!before) throw new Error(`${first[0]} is not kept across the reload`);
+  await startGame();
+  await waitFor('the earlier page\'s recording kept as last.wuzrec', 20000, async () => {
+    const now = await stored();
+    const last = now.find(([k]) => k === 'last.wuzrec'), own = now.filter(([k]) => /^last-\d+\.wuzrec$/.test(k));
+    return last && last[1].equals(before[1]) && own.length === 1 && own[0][0] !== first[0];
+  });
+  t.pass();
+
+  const second = await b.browser.newPage();
+  await second.goto(`${server.url}/`, { waitUntil: 'load', timeout: 60000 });
+  await second.waitForFunction(() => document.body.dataset.state === 'waiting', { timeout: 30000, polling: 50 });
+  const said = await messageShown(second);
+  if (!said || !/anderen Tab/.test(said)) throw new Error(`the second tab says "${said}"`);
+  await b.page.close();
+  await second.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 30000, polling: 50 });
+  if (await messageShown(second)) throw new Error('the waiting notice stays once the second tab runs');
+  t.pass();
+});
+
 // --- running them -----------------------------------------------------------------
 
 async function runGroup(g, server) {
