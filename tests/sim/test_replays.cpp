@@ -367,8 +367,8 @@ TEST(Replay, AKilledRunReplaysToWithinASecondOfItsEnd) {
 }
 // Recordings made by earlier builds of the program, kept as they were written: the real
 // window on Linux (under a window manager, with the boss key pressed twice and the window
-// moved; and "extrem" to a name entry), the Windows build under Wine, and the scenario
-// runner (two games). Every later build must play them to the same end, digest by digest.
+// moved; and "extrem" to a name entry), the Windows build under Wine, the scenario
+// runner (two games), and the page in a browser (a game ended by the close button). Every later build must play them to the same end, digest by digest.
 TEST(Replay, RecordingsOfEarlierBuildsStillMatch) {
   struct {
     const char* file;
@@ -378,6 +378,7 @@ TEST(Replay, RecordingsOfEarlierBuildsStillMatch) {
       {"linux-window-extrem.wuzrec", "extrem, level 1, score 40, lives 0, 45.7 s, matches\n"},
       {"windows-window-extrem.wuzrec", "extrem, level 1, score 28, lives 0, 79.1 s, matches\n"},
       {"sim-two-games.wuzrec", "leicht, level 1, score 6, lives 3, 17.4 s, matches\n"},
+      {"browser-page-leicht.wuzrec", "leicht, level 1, score 8, lives 3, 10.0 s, matches\n"},
   };
   for (const auto& k : kept) {
     std::ifstream in(std::string(ASSETS_DIR) + "/../tests/sim/recordings/" + k.file,
