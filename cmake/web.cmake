@@ -101,20 +101,45 @@ foreach(f ${WEB_PAGE_FILES})
     DEPENDS ${f} VERBATIM)
   list(APPEND WEB_SITE_FILES ${WEB_SITE}/${rel})
 endforeach()
-# The faces the Windows build embeds, each a CSS family named by its file's base name.
+# The faces the Windows build embeds, each a CSS family named by its file's base name,
+# with their licences. DejaVu's licence allows a changed copy under its own name: its two
+# files (1.4 MB of the page's 2.3 MB of fonts) are cut down to the characters the game
+# can draw (tools/web/subset-font.py, Debian's fonttools), which the browser draws exactly
+# as from the whole files. Liberation's and Comic Neue's licences reserve their names for
+# the fonts as they are: those are served whole.
+find_program(WEB_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+execute_process(COMMAND ${WEB_FONT_PYTHON} -c "import fontTools.subset"
+                RESULT_VARIABLE fonttools_result OUTPUT_QUIET ERROR_QUIET)
+if(NOT fonttools_result EQUAL 0)
+  message(FATAL_ERROR "fontTools is missing: install the Debian package fonttools (tools/install-deps.sh)")
+endif()
 set(fonts_json "[")
 set(sep "")
 foreach(f ${BUNDLED_FONT_FILES})
   get_filename_component(name ${f} NAME)
   get_filename_component(family ${f} NAME_WE)
-  add_custom_command(OUTPUT ${WEB_SITE}/fonts/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE}/fonts/${name}
-    DEPENDS ${f} VERBATIM)
+  if(name MATCHES "^DejaVu")
+    add_custom_command(OUTPUT ${WEB_SITE}/fonts/${name}
+      COMMAND ${WEB_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/subset-font.py ${f} ${WEB_SITE}/fonts/${name}
+      DEPENDS ${f} ${CMAKE_SOURCE_DIR}/tools/web/subset-font.py VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${WEB_SITE}/fonts/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE}/fonts/${name}
+      DEPENDS ${f} VERBATIM)
+  endif()
   list(APPEND WEB_SITE_FILES ${WEB_SITE}/fonts/${name})
   string(APPEND fonts_json "${sep}\n  {\"family\": \"${family}\", \"file\": \"${name}\"}")
   set(sep ",")
 endforeach()
 string(APPEND fonts_json "\n]\n")
+file(GLOB FONT_LICENCES ${CMAKE_SOURCE_DIR}/platform/os/win32/font-licences/*.txt)
+foreach(f ${FONT_LICENCES})
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${WEB_SITE}/fonts/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE}/fonts/${name}
+    DEPENDS ${f} VERBATIM)
+  list(APPEND WEB_SITE_FILES ${WEB_SITE}/fonts/${name})
+endforeach()
 file(CONFIGURE OUTPUT ${WEB_SITE}/fonts/fonts.json CONTENT "${fonts_json}" @ONLY)
 foreach(size 16 32 48 64 128 256)
   set(f ${CMAKE_SOURCE_DIR}/packaging/icons/mrwuzzel-${size}.png)

@@ -14,7 +14,7 @@ packages=(
   appstream desktop-file-utils dpkg-dev groff-base man-db lintian
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   gettext locales stress-ng
-  emscripten chromium
+  emscripten chromium fonttools
 )
 # node 20 and npm come from the machine (Debian's npm would replace them); the browser
 # tests need them.
