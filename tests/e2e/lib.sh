@@ -63,12 +63,14 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Ends the game: a TERM is a close request, which a game blocked in the window system
-# never answers, so it gets a KILL after three seconds.
+# stop_game [SECONDS]: ends the game. A TERM is a close request, which a game blocked in
+# the window system never answers, so it gets a KILL after SECONDS (3 unless given). A
+# test that needs what the game completes as it ends (its recording) gives it time enough
+# for a loaded machine.
 stop_game() {
   [[ -n "$GAME_PID" ]] || return 0
   if kill "$GAME_PID" 2>/dev/null; then
-    wait_for 3 bash -c "! kill -0 $GAME_PID" || kill -KILL "$GAME_PID" 2>/dev/null || true
+    wait_for "${1:-3}" bash -c "! kill -0 $GAME_PID" || kill -KILL "$GAME_PID" 2>/dev/null || true
   fi
   wait "$GAME_PID" 2>/dev/null || true
   GAME_PID=""

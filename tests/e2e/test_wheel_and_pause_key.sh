@@ -91,7 +91,7 @@ done
 hold Down 1.9
 wait_shows 3 moved eval 'hero_at 0 15 88 && score_shows 10' || fail "after resuming, Down did not walk the hero to (0, 15)"
 
-stop_game  # a close request: the recording is completed
+stop_game 60  # a close request: the recording is completed
 summary=$("$BUILD/mrwuzzel-sim" --replay "$E2E_DIR/rec.wuzrec" 2>"$E2E_DIR/replay.log") ||
   fail "the recording did not replay: $summary $(cat "$E2E_DIR/replay.log")"
 [[ $summary == *", score 10, lives 3, "*", matches" ]] || fail "the recording replays as: $summary"
