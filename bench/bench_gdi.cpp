@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/core/font_cache.h"
-#include "platform/core/gdi.h"
+#include "platform/core/draw/font_cache.h"
+#include "platform/core/draw/gdi.h"
 
 namespace {
 

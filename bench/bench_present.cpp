@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
-#include "platform/core/scaled_backend.h"
+#include "platform/core/seam/scaled_backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "state/form.h"
 #include "state/game_state.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "menus/menu_pages.h"
-#include "platform/core/recording_backend.h"
+#include "platform/core/replay/recording_backend.h"
 #include "shell/recordings.h"
 #include "state/form.h"
 #include "state/game_state.h"

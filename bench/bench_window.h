@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/core/backend.h"
+#include "platform/core/seam/backend.h"
 
 // OpenOnce<T>(open, why): the first call makes a T and hands it to open, which opens the
 // windows in it (and may throw, or set why itself); later calls give the same T. Where

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "highscores/table.h"
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <zlib.h>
 
-#include "platform/core/replay_file.h"
+#include "platform/core/replay/replay_file.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/replay_backend.h"
-#include "platform/core/replay_stream.h"
+#include "platform/core/replay/replay_backend.h"
+#include "platform/core/replay/replay_stream.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "game/hero.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "presentation/counters.h"
 #include "presentation/sound_effects.h"
 #include "state/board.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "game/round_flow.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "presentation/counters.h"
 #include "presentation/sound_effects.h"
 #include "state/difficulty.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "presentation/play_area.h"
 #include "state/form.h"
 #include "state/game_state.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "help/help_text.h"
-#include "platform/core/gdi.h"
+#include "platform/core/draw/gdi.h"
 
 enum THelpCommand : uint8_t {
   hcShow = 1,

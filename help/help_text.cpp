@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/core/resources.h"
+#include "platform/core/system/resources.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/core/gdi.h"
+#include "platform/core/draw/gdi.h"
 
 // The text in white at (x - 1, y - 1), then in colour at (x, y).
 // Uses the canvas's current font, alignment and background mode.

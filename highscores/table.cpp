@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/data_folder.h"
-#include "platform/core/files.h"
-#include "platform/core/messages.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/system/data_folder.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/messages.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"

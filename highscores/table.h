@@ -9,7 +9,7 @@ extern const char* const DefaultHighScoreNames[kHighScorePlaces + 1];  // 1..10
 extern const uint8_t NameShiftStart;
 
 // Called once by FormCreate: reads the file, or builds the default table and writes it
-// when there is no file. Raises EInOutError (platform/core/files.h) when an existing file
+// when there is no file. Raises EInOutError (platform/core/system/files.h) when an existing file
 // cannot be opened or is not a regular file (the defaults then stand in memory, the file
 // is never written), cannot be read (the entries before the failing record are loaded)
 // or holds entries no game writes (they are loaded as they are); the message says

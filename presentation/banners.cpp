@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "presentation/banner_geometry.h"
 #include "state/form.h"
 #include "state/game_state.h"

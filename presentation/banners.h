@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/core/gdi.h"
+#include "platform/core/draw/gdi.h"
 #include "presentation/banner_geometry.h"
 
 // Grey text of character height size at (x, y), with a white copy 7 px larger at

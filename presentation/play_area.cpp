@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 #include "presentation/menu_panel.h"
 #include "state/form.h"
 

@@ -1,8 +1,8 @@
 // Playing the six sound effects.
 #include "presentation/sound_effects.h"
 
-#include "platform/core/resources.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/system/resources.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "state/game_state.h"
 #include "state/sounds.h"
 

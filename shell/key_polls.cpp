@@ -7,7 +7,7 @@
 
 #include "help/help_page.h"
 #include "highscores/screen.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "shell/commands.h"
 #include "shell/window_handling.h"
 #include "state/form.h"

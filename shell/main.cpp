@@ -4,9 +4,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/core/data_folder.h"
-#include "platform/core/process.h"
-#include "platform/core/window_backend.h"
+#include "platform/core/system/data_folder.h"
+#include "platform/core/system/process.h"
+#include "platform/core/seam/window_backend.h"
 #include "shell/options.h"
 #include "shell/recordings.h"
 #include "state/form.h"

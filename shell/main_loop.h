@@ -1,7 +1,7 @@
 // The 24 ms tick: Timer1Timer is TForm1's handler; GameTick and its play section.
 #pragma once
 
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 
 // Runs on every timer tick after the drag move and the hover test: the boss key, the end
 // of a name entry, the play section and the drawing of its game step, the help keys.

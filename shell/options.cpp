@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 #ifndef MRWUZZEL_VERSION
 #error "MRWUZZEL_VERSION comes from the build (the project's version)"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/core/window_backend.h"
+#include "platform/core/seam/window_backend.h"
 
 struct TCommandLine {
   enum TAction { Play, Help, Version, Error };

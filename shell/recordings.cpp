@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/core/cp1252.h"
-#include "platform/core/data_folder.h"
-#include "platform/core/files.h"
-#include "platform/core/messages.h"
-#include "platform/core/temp_folder.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/system/cp1252.h"
+#include "platform/core/system/data_folder.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/messages.h"
+#include "platform/core/system/temp_folder.h"
+#include "platform/core/toolkit/toolkit.h"
 #include "presentation/menu_panel.h"
 #include "shell/program_reset.h"
 #include "shell/replay_keeper.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/recording_backend.h"
-#include "platform/core/replay_backend.h"
-#include "platform/core/replay_file.h"
+#include "platform/core/seam/backend.h"
+#include "platform/core/replay/recording_backend.h"
+#include "platform/core/replay/replay_backend.h"
+#include "platform/core/replay/replay_file.h"
 #include "shell/replay_keeper.h"
 
 // The start conditions of a run now: the program's version and system, the settings that

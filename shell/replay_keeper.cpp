@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "highscores/table.h"
-#include "platform/core/files.h"
-#include "platform/core/recording_backend.h"
-#include "platform/core/replay_hooks.h"
+#include "platform/core/system/files.h"
+#include "platform/core/replay/recording_backend.h"
+#include "platform/core/replay/replay_hooks.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/core/resources.h"
+#include "platform/core/system/resources.h"
 
 TForm1* Form1 = nullptr;
 

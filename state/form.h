@@ -5,7 +5,7 @@
 // (shell/start_up.cpp), and they call into everything below.
 #pragma once
 
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 
 class TForm1 : public TForm {
  public:

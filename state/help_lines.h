@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/core/short_string.h"
+#include "platform/core/system/short_string.h"
 
 struct THelpLine {
   TShortString<120> Text;  // the line's markup, Windows-1252

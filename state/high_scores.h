@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/core/short_string.h"
+#include "platform/core/system/short_string.h"
 
 constexpr int kHighScorePlaces = 10;
 

@@ -1,6 +1,7 @@
 // Checks the eleven pictures against what the game's raster copies rely on: sizes, grids,
 // seams, black backgrounds for ORed sprites, the flat counter boxes, lit buttons in register,
 // the panel's pattern.
+// Only on Linux: reads the pictures with libpng.
 #include <gtest/gtest.h>
 #include <png.h>
 

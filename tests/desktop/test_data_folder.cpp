@@ -1,5 +1,6 @@
 // The data folder: where the user's one is, making it on first use, and the game keeping
 // its high-score file there and nowhere else.
+// Only on Linux: the desktop's own folders (XDG).
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -11,8 +12,8 @@
 #include <fstream>
 
 #include "highscores/table.h"
-#include "platform/core/data_folder.h"
-#include "platform/core/files.h"
+#include "platform/core/system/data_folder.h"
+#include "platform/core/system/files.h"
 #include "state/high_scores.h"
 #include "tests/support/program.h"
 

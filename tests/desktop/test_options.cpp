@@ -1,4 +1,5 @@
 // The command line: what each form asks for, and one clear line for every bad one.
+// Only on Linux: the Linux build's command line, with its folders and X options.
 #include <gtest/gtest.h>
 
 #include <initializer_list>

@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/window_backend.h"
+#include "platform/core/seam/window_backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // entry that belongs in the top ten survives. Each game is a child process running the
 // whole program on the headless backend; all of them read the file at start-up, get
 // their entry, and press Enter together.
+// Only on Linux: forks the games.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/core/files.h"
-#include "platform/core/temp_folder.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/temp_folder.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"

@@ -6,6 +6,7 @@
 // and a timeout; the tests that need a display skip when DISPLAY is not set. The font
 // test also runs the headless program in a child: this test program itself, started
 // again with a font configuration that lists no fonts.
+// Only on Linux: forks, and takes the display, the audio and the fonts away.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -22,7 +23,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/gdi.h"
+#include "platform/core/draw/gdi.h"
 #include "presentation/play_area.h"
 #include "state/form.h"
 #include "state/game_state.h"

@@ -3,6 +3,7 @@
 // wrote and the other's last.wuzrec replays, and the place-N files follow the table
 // whichever game saves. Each game is a child process running the whole program on the
 // headless backend under the recorder, as --xdg-data sets it up.
+// Only on Linux: forks and kills the games.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/recording_backend.h"
-#include "platform/core/replay_file.h"
-#include "platform/core/replay_stream.h"
+#include "platform/core/replay/recording_backend.h"
+#include "platform/core/replay/replay_file.h"
+#include "platform/core/replay/replay_stream.h"
 #include "shell/recordings.h"
 #include "state/form.h"
 #include "state/game_state.h"

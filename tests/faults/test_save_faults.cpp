@@ -2,6 +2,7 @@
 // disk, a read-only folder, a kill in the middle of a save. Whatever happens, the file
 // holds the old table or the new one and nothing else, no fresh file is left beside it,
 // the table in memory stays as it was, and the error names the file and the reason.
+// Only on Linux: forks and kills, mounts a full disk, changes file modes.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +26,7 @@
 #include <vector>
 
 #include "highscores/table.h"
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/support/program.h"

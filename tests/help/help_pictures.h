@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/gdi.h"
+#include "platform/core/draw/gdi.h"
 
 // The strip the page covers: 630 × 380 from (x0, y0); the back buffer's starts at (0, 70),
 // the window's at (3, 73).

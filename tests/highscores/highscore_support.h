@@ -19,7 +19,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/support/program.h"

@@ -3,6 +3,7 @@
 // replaced. Tests run as root, where permission bits do not stop an open, so the faults
 // come from the record files' injection hook; the permission cases run as well when the
 // tests do not run as root.
+// Only on Linux: changes file modes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 #include "presentation/sound_effects.h"
 #include "state/form.h"
 #include "state/game_state.h"

@@ -4,6 +4,7 @@
 // in place; and the .damaged copy is never opened through a link and is named as made.
 // The other users are played by child processes that become them (the tests run as
 // root, who would hide what permissions do); without root these tests skip.
+// Only on Linux: other users' links, and forks.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +21,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "state/high_scores.h"

@@ -4,6 +4,7 @@
 // target is made); the file keeps its owner, group and permission bits; a damaged or
 // foreign file is reported once and kept as a copy before the first save replaces it;
 // and a save after another game saved in the same folder keeps that game's entries.
+// Only on Linux: pipes, sockets, devices and links in the file's place.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@
 
 #include "highscores/screen.h"
 #include "highscores/table.h"
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 #include "state/form.h"
 #include "state/game_state.h"
 #include "tests/highscores/highscore_support.h"

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "menus/menu_pages.h"
-#include "platform/core/data_folder.h"
-#include "platform/core/files.h"
-#include "platform/core/recording_backend.h"
-#include "platform/core/replay_file.h"
-#include "platform/core/replay_stream.h"
+#include "platform/core/system/data_folder.h"
+#include "platform/core/system/files.h"
+#include "platform/core/replay/recording_backend.h"
+#include "platform/core/replay/replay_file.h"
+#include "platform/core/replay/replay_stream.h"
 #include "shell/recordings.h"
 #include "shell/replay_keeper.h"
 #include "state/form.h"

@@ -1,5 +1,6 @@
 // Starting mrwuzzel-sim on POSIX: fork and exec, with no shell between (the folder's name
 // is never read as a command).
+// Only on Linux: fork and exec.
 #include "tests/sim/sim_spawn.h"
 
 #include <fcntl.h>

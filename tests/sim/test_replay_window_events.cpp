@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/core/replay_file.h"
-#include "platform/core/replay_stream.h"
+#include "platform/core/replay/replay_file.h"
+#include "platform/core/replay/replay_stream.h"
 #include "tests/sim/sim_run.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/core/replay_backend.h"
-#include "platform/core/replay_file.h"
-#include "platform/core/replay_stream.h"
+#include "platform/core/replay/replay_backend.h"
+#include "platform/core/replay/replay_file.h"
+#include "platform/core/replay/replay_stream.h"
 #include "tests/sim/route_planner.h"
 #include "tests/sim/sim_run.h"
 

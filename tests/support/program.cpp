@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "menus/menu_pages.h"
-#include "platform/core/png_file.h"
-#include "platform/core/resources.h"
-#include "platform/core/scaled_backend.h"
+#include "platform/core/draw/png_file.h"
+#include "platform/core/system/resources.h"
+#include "platform/core/seam/scaled_backend.h"
 #include "presentation/menu_panel.h"
 #include "presentation/sound_effects.h"
 #include "state/form.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/core/toolkit.h"
+#include "platform/core/toolkit/toolkit.h"
 
 struct TBootOptions {
   uint64_t StartTick = 3'600'000;  // uptime-like, so zero timestamps are long overdue

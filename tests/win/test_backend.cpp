@@ -1,12 +1,13 @@
 // The Windows backend over its window system: the ticks may be left out, and the
 // system's 1 ms timer period is held only while a wait has a deadline and the window is
 // seen. (Without windows.h, whose names collide with the drawing layer's.)
+// Only on Windows: the Windows backend.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/core/window_backend.h"
+#include "platform/core/seam/window_backend.h"
 #include "platform/backends/win32/window_system.h"
 
 namespace {

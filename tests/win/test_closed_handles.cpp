@@ -1,6 +1,7 @@
 // The scenario runner started with no valid standard handles (as a program of the windows
 // subsystem started by another without any): the handles are left as they are, nothing
 // it prints goes anywhere, and the run makes the same files as one with all three.
+// Only on Windows: a program of the windows subsystem.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 // The Windows record files: atomic replacement, errors that name the file and give the
 // system's reason, the protection of a file we may not write, and the cleanup of what
 // killed saves leave behind.
+// Only on Windows: the Windows record files.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -16,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/data_folder.h"
-#include "platform/core/files.h"
-#include "platform/core/temp_folder.h"
+#include "platform/core/system/data_folder.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,12 @@
 // Text through Windows' own fonts: the properties our drawing layer promises, checked on
 // what the system draws (not on FreeType's pixels, which the Linux tests check).
+// Only on Windows: Windows' own fonts.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/core/font_cache.h"
-#include "platform/core/gdi.h"
+#include "platform/core/draw/font_cache.h"
+#include "platform/core/draw/gdi.h"
 
 namespace {
 constexpr const char* kText = "Wuzzel \xe4pfel";  // "Wuzzel äpfel", Windows-1252

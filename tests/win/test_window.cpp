@@ -1,6 +1,7 @@
 // The Windows window system under the backend: what the window's messages turn into,
 // the mouse capture, a real 0-pixel collapse, waits that sleep until a message, and the
 // input that wakes them.
+// Only on Windows: the Windows window system.
 #include <windows.h>
 
 #include <gtest/gtest.h>

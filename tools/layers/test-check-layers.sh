@@ -168,7 +168,7 @@ rooms_tree() {
   put "$t/platform/backends/win32/window.cpp" '#include <Windows.h>' '#include <windowsx.h>' \
     '#include <mmsystem.h>'
   put "$t/platform/core/detail/bits.h" '#pragma once'
-  put "$t/platform/core/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
+  put "$t/platform/core/draw/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
   put "$t/platform/core/packed.cpp" '#include <zlib.h>'
 }
 all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32"

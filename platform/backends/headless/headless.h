@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/seam/backend.h"
 
 class THeadlessBackend : public TBackend {
  public:

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/backends/sdl/sdl_audio.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <stdexcept>
 
 #include "platform/backends/sdl/startup_notice.h"
-#include "platform/core/cp1252.h"
-#include "platform/core/messages.h"
-#include "platform/core/process.h"
+#include "platform/core/system/cp1252.h"
+#include "platform/core/system/messages.h"
+#include "platform/core/system/process.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/seam/backend.h"
 #include "platform/backends/sdl/message_box.h"
 #include "platform/backends/sdl/sdl_audio.h"
 #include "platform/backends/sdl/sdl_gamepad.h"

@@ -14,7 +14,7 @@
 
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/backends/sdl/startup_trace.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 SDL_Surface* TSdlBackend::WindowSurface() {
   SDL_Surface* ws = SDL_GetWindowSurface(FWindow);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/scaled_backend.h"
+#include "platform/core/seam/scaled_backend.h"
 
 TRect TSdlBackend::ScreenBounds() {
   int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;

@@ -13,8 +13,8 @@
 
 #include "platform/backends/sdl/startup_notice.h"
 #include "platform/backends/sdl/x11_startup.h"
-#include "platform/core/cp1252.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/cp1252.h"
+#include "platform/core/system/messages.h"
 
 namespace {
 

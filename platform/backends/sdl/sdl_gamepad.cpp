@@ -8,7 +8,7 @@
 
 #include <ctime>
 
-#include "platform/core/toolkit.h"
+#include "platform/core/seam/seam_types.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The window backend of Linux: the SDL window, behind the scaling layer, which places it on
 // the screen and makes fullscreen.
-#include "platform/core/window_backend.h"
+#include "platform/core/seam/window_backend.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "platform/core/scaled_backend.h"
+#include "platform/core/seam/scaled_backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 
 std::unique_ptr<TBackend> CreateWindowBackend(const TBackendOptions& options) {

@@ -16,7 +16,7 @@
 
 // Our headers come first: Xlib's macros must not reach the toolkit's names.
 #include "platform/backends/sdl/x11_input.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 #include <unistd.h>
 

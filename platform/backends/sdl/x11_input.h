@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/seam_types.h"
+#include "platform/core/seam/seam_types.h"
 
 struct _XDisplay;
 

@@ -1,4 +1,4 @@
-// The window backend of the browser: the toolkit's seam (platform/core/backend.h) on a
+// The window backend of the browser: the toolkit's seam (platform/core/seam/backend.h) on a
 // page's canvas. The page's own side (browser_window.lib.js) keeps the keys, the cursor
 // and the events the page's listeners saw, and draws into the canvas; this side asks it
 // through the extern "C" functions below.
@@ -7,7 +7,7 @@
 // the browser back its thread and wakes on input or at the deadline, so a page resting
 // on its menu takes no time at all, and the ticks that would change nothing are left out
 // as on the desktop.
-#include "platform/core/window_backend.h"
+#include "platform/core/seam/window_backend.h"
 
 #include <emscripten.h>
 
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/cp1252.h"
-#include "platform/core/scaled_backend.h"
+#include "platform/core/seam/backend.h"
+#include "platform/core/system/cp1252.h"
+#include "platform/core/seam/scaled_backend.h"
 
 extern "C" {
 // In browser_window.lib.js.

@@ -1,19 +1,19 @@
-// The window backend of Windows: the toolkit's seam (platform/core/backend.h) on the
+// The window backend of Windows: the toolkit's seam (platform/core/seam/backend.h) on the
 // window system of window_system.h. The toolkit drains PollEvent, runs what is due and
 // then sleeps in WaitEvent until the next timer deadline, in MsgWaitForMultipleObjectsEx.
 // Keys are not events here: the game polls them; but raw input wakes the wait on every
 // key and move, so the ticks that would change nothing are left out and a screen at
 // rest sleeps until input comes.
-#include "platform/core/window_backend.h"
+#include "platform/core/seam/window_backend.h"
 
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <vector>
 
-#include "platform/core/backend.h"
-#include "platform/core/cp1252.h"
-#include "platform/core/scaled_backend.h"
+#include "platform/core/seam/backend.h"
+#include "platform/core/system/cp1252.h"
+#include "platform/core/seam/scaled_backend.h"
 #include "platform/backends/win32/window_system.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // (Windows, the browser); the German catalogue serves the Linux build.
 #include <cstring>
 
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 const char* Tr(const char* english) { return english; }
 

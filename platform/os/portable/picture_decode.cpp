@@ -3,7 +3,7 @@
 // decodes the PNG files on the build machine (tools/win/win_assets.cpp) and embeds the
 // pixels: "MWPX", width and height as 32-bit
 // little-endian numbers, then the rows of R, G, B bytes.
-#include "platform/core/picture_decode.h"
+#include "platform/core/draw/picture_decode.h"
 
 namespace {
 uint32_t Read32(const uint8_t* p) {

@@ -1,6 +1,6 @@
 // Pixel memory from the heap's ordinary pages: large pages on Windows need a privilege a
 // player's account does not have, and a browser's memory has no other kind.
-#include "platform/core/pixel_memory.h"
+#include "platform/core/draw/pixel_memory.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 // PNG output without libpng (which the Windows and the browser builds lack): the pixels go into stored, that is
 // uncompressed, deflate blocks. The files are larger than libpng's but read the same.
-#include "platform/core/png_file.h"
+#include "platform/core/draw/png_file.h"
 
 #include <array>
 #include <cstdio>

@@ -26,10 +26,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/face_source.h"
+#include "platform/core/draw/face_source.h"
 
-#include "platform/core/cp1252.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/cp1252.h"
+#include "platform/core/system/messages.h"
 
 // An opened face and the table values the metrics are made of, in font units.
 struct TSourceFace {

@@ -1,6 +1,6 @@
 // Record files on POSIX: reading record by record, replacing a whole file atomically,
 // appending and removing.
-#include "platform/core/files.h"
+#include "platform/core/system/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/messages.h"
-#include "platform/core/temp_folder.h"
+#include "platform/core/system/messages.h"
+#include "platform/core/system/temp_folder.h"
 
 TFileFault FileFault;
 

@@ -2,7 +2,7 @@
 // environment: the character classes and number formats stay "C", so nothing else in
 // the program (text input, number formatting) changes with the player's language. The
 // texts come out as UTF-8 whatever the locale's character set.
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 #include <libintl.h>
 #include <locale.h>

@@ -1,5 +1,5 @@
 // Pictures are PNG files, decoded in memory through libpng's simplified interface.
-#include "platform/core/picture_decode.h"
+#include "platform/core/draw/picture_decode.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
 // Pixel memory on Linux: huge pages for the large surfaces where the system offers them.
-#include "platform/core/pixel_memory.h"
+#include "platform/core/draw/pixel_memory.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

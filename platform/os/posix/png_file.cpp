@@ -1,5 +1,5 @@
 // PNG output through libpng's simplified interface.
-#include "platform/core/png_file.h"
+#include "platform/core/draw/png_file.h"
 
 #include <png.h>
 

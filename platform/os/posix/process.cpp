@@ -1,5 +1,5 @@
 // The descriptor limit, broken pipes and the session bus, on POSIX.
-#include "platform/core/process.h"
+#include "platform/core/system/process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/messages.h"
+#include "platform/core/system/messages.h"
 
 namespace {
 constexpr rlim_t kNeededDescriptors = 64;

@@ -1,5 +1,5 @@
 // The temporary folder on POSIX: mkdtemp (mode 0700), removed through the opened folder.
-#include "platform/core/temp_folder.h"
+#include "platform/core/system/temp_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/files.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/messages.h"
 
 namespace {
 std::vector<std::string>& Made() {

@@ -8,7 +8,7 @@
 // Linux build computes them from FreeType's, so texts are laid out where they are there;
 // only the glyphs' shapes are the browser's. Where there is no canvas (the scenario
 // runner under node) there are no faces: texts are not drawn.
-#include "platform/core/face_source.h"
+#include "platform/core/draw/face_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/cp1252.h"
+#include "platform/core/system/cp1252.h"
 
 extern "C" {
 int wuzzel_face_find(const char* family);

@@ -6,14 +6,14 @@
 // same ones the Linux build takes: Comic Neue for the script family, Liberation Sans for
 // "MS Sans Serif" (a bitmap face where it exists at all) and DejaVu Sans for everything
 // else.
-#include "platform/core/face_source.h"
+#include "platform/core/draw/face_source.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
 
-#include "platform/core/resources.h"
+#include "platform/core/system/resources.h"
 #include "platform/os/win32/gdi_text.h"
 
 // The face the system is asked for.

@@ -6,8 +6,8 @@
 // ERROR_FILE_NOT_FOUND, which has the value of ENOENT, as the table's loader expects.
 // The descriptors are C runtime descriptors over Win32 handles (_open_osfhandle), so
 // that the record classes keep their layout on every system.
-#include "platform/core/files.h"
-#include "platform/core/temp_folder.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/temp_folder.h"
 
 #include <windows.h>
 #include <aclapi.h>

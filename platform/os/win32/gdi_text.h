@@ -2,7 +2,7 @@
 // into a DIB section and taken from there as coverage, metrics from its text metrics.
 //
 // A narrow interface without windows.h: our drawing layer has its own HDC, HFONT and
-// friends (platform/core/gdi.h), which must never meet the system's in one source file.
+// friends (platform/core/draw/gdi.h), which must never meet the system's in one source file.
 #pragma once
 
 #include <cstddef>

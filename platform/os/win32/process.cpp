@@ -1,5 +1,5 @@
 // What the process asks of the system at start-up, on Windows: nothing to prepare.
-#include "platform/core/process.h"
+#include "platform/core/system/process.h"
 
 #include <io.h>
 

@@ -1,5 +1,5 @@
 // The temporary folder on Windows: a new folder in the user's temporary folder.
-#include "platform/core/temp_folder.h"
+#include "platform/core/system/temp_folder.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/files.h"
-#include "platform/core/messages.h"
+#include "platform/core/system/files.h"
+#include "platform/core/system/messages.h"
 
 namespace {
 std::vector<std::string>& Made();
