@@ -175,6 +175,7 @@ rooms_tree() {
   put "$t/platform/core/draw/detail/bits.h" '#pragma once'
   put "$t/platform/core/draw/gdi.cpp" '#include "platform/core/draw/detail/bits.h"' '#include "detail/bits.h"'
   put "$t/platform/core/replay/packed.cpp" '#include <zlib.h>'
+  put "$t/shell/sim/sim.h" '#pragma once'
   put "$t/shell/sim/json/writer.cpp" '#include "shell/sim/sim.h"'
 }
 backends="platform/backends/headless, platform/backends/sdl, platform/backends/win32"
