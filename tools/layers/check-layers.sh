@@ -13,19 +13,65 @@
 # F -> X. Includes of files that don't exist are left out: they are the compiler's
 # business, not a layering question.
 #
-# When platform/ is split into rooms (platform/core, platform/os/NAME, platform/backends/NAME),
-# each room is a node of its own, and so is any other folder under platform/ that directly
-# holds files (files directly in platform/ make the room "platform"); a room's subfolders
-# belong to it. Then the rooms keep their order: the core includes no other room and no
-# other folder, a system (os/NAME) or a backend (backends/NAME) includes only the core, the
-# other folders include only the core of platform/; and each platform library stays in its
-# rooms: SDL and X11 in backends/sdl, FreeType, fontconfig, libpng and libintl in os/posix,
-# Win32 in os/win32 and backends/win32, zlib (portable, the same on every system) in the
-# core. A platform/ without those rooms is one node.
+# When platform/ is split into rooms (platform/core/NAME, platform/os/NAME,
+# platform/backends/NAME), each room is a node of its own, and so is any other folder under
+# platform/ that directly holds files (files directly in platform/ make the room "platform");
+# a room's subfolders belong to it. Then the rooms keep their order:
+#   - the core's rooms stack as the table core_rooms below says: a room includes only the
+#     core rooms its line names, and a line names only rooms on the lines above it, so the
+#     table is the order itself (system and draw at the bottom, the seam on them, the replays
+#     and the toolkit on the seam, apart from each other). A folder of platform/core that the
+#     table does not name is reported, and so is a file directly in platform/core: to add a
+#     room, give it a line there.
+#   - a system (os/NAME) includes only the core rooms in os_uses: its services lie under the
+#     seam. A backend (backends/NAME) includes only those in backends_use: it serves the seam,
+#     and the toolkit and the replays lie above it.
+#   - the other folders include any room of the core, never a system, a backend or another
+#     room of platform/;
+#   - and each platform library stays in its rooms: SDL and X11 in backends/sdl, FreeType,
+#     fontconfig, libpng and libintl in os/posix, Win32 in os/win32 and backends/win32, zlib
+#     (the recordings' container, the same on every system) in core/replay.
+# A platform/ without those rooms is one node.
 #
-# Exit 0 when clean, 1 on a circle or a broken rule, 2 on bad usage.
+# A program folder (an entry point besides the shell, listed in programs below, with all its
+# subfolders) is a node of its own: it includes what the other folders may, and the backends
+# it runs on; nothing includes it.
+#
+# Exit 0 when clean, 1 on a circle or a broken rule, 2 on bad usage or a broken table.
 set -euo pipefail
 export LC_ALL=C
+
+# The rooms of platform/core, bottom first, each with the core rooms it may include.
+core_rooms=(
+  "system:"
+  "draw:"
+  "seam: system draw"
+  "replay: system draw seam"
+  "toolkit: system draw seam"
+)
+# The core rooms a system (platform/os/NAME) and a backend (platform/backends/NAME) may include.
+os_uses="system draw"
+backends_use="system draw seam"
+# The program folders, each with the backends it runs on.
+programs=(
+  "shell/sim: platform/backends/headless"
+)
+
+# The tables must keep their order: a core room names only the rooms above it, and os_uses
+# and backends_use name only rooms of the core.
+known=" "
+for line in "${core_rooms[@]}"; do
+  for use in ${line#*:}; do
+    [[ $known == *" $use "* ]] || {
+      echo "check-layers: core_rooms: ${line%%:*} may include only rooms on the lines above it, not $use" >&2
+      exit 2
+    }
+  done
+  known+="${line%%:*} "
+done
+for use in $os_uses $backends_use; do
+  [[ $known == *" $use "* ]] || { echo "check-layers: $use is no room of core_rooms" >&2; exit 2; }
+done
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if (($# > 1)); then
@@ -59,9 +105,38 @@ else
   : >"$work/files"
 fi
 
+# The tables go to awk as "NAME: USES;NAME: USES".
+core_table="" program_table=""
+for line in "${core_rooms[@]}"; do core_table+="$line;"; done
+for line in "${programs[@]}"; do program_table+="$line;"; done
+core_table=${core_table%;} program_table=${program_table%;}
 # /dev/null keeps awk from reading stdin when there is no source at all.
-awk -v folder_list="$work/folders" -v file_list="$work/files" '
+awk -v folder_list="$work/folders" -v file_list="$work/files" -v core_table="$core_table" \
+  -v os_uses="$os_uses" -v backends_use="$backends_use" -v program_table="$program_table" '
 BEGIN {
+  # The tables: core_may[A, B] when core room A may include core room B; os_may[B] and
+  # backend_may[B] likewise for a system and a backend; runs_on[P, R] when program P may
+  # include the backend R.
+  n = split(core_table, lines, ";")
+  for (i = 1; i <= n; i++) {
+    name = lines[i]; sub(/:.*/, "", name); core_known[name] = 1
+    uses = lines[i]; sub(/^[^:]*:/, "", uses)
+    m = split(uses, names, " ")
+    for (j = 1; j <= m; j++) core_may[name, names[j]] = 1
+  }
+  m = split(os_uses, names, " ")
+  for (j = 1; j <= m; j++) { os_may[names[j]] = 1; os_list = os_list (j > 1 ? " " : "") "platform/core/" names[j] }
+  m = split(backends_use, names, " ")
+  for (j = 1; j <= m; j++) { backend_may[names[j]] = 1; backend_list = backend_list (j > 1 ? " " : "") "platform/core/" names[j] }
+  nprograms = split(program_table, lines, ";")
+  for (i = 1; i <= nprograms; i++) {
+    name = lines[i]; sub(/:.*/, "", name); program_at[i] = name; is_program[name] = 1
+    program_names = program_names (i > 1 ? " " : "") name
+    uses = lines[i]; sub(/^[^:]*:/, "", uses)
+    m = split(uses, names, " ")
+    for (j = 1; j <= m; j++) runs_on[name, names[j]] = 1
+  }
+
   nfolders_in = 0
   while ((getline line < folder_list) > 0) if (line != "") folder_in[++nfolders_in] = line
   nfiles = 0
@@ -74,18 +149,24 @@ BEGIN {
   nn = 0
   for (i = 1; i <= nfolders_in; i++)
     if (!has_rooms || folder_in[i] != "platform") add_node(folder_in[i])
-  if (has_rooms)
-    for (i = 1; i <= nfiles; i++) if (file_at[i] ~ /^platform\//) add_node(room_of(file_at[i]))
+  # The rooms and the programs, and the files that lie directly in platform/core.
+  nloose = 0
+  for (i = 1; i <= nfiles; i++) {
+    add_node(node_of(file_at[i]))
+    if (has_rooms && file_at[i] ~ /^platform\/core\/[^\/]*$/) loose[++nloose] = file_at[i]
+  }
   # By name, for a stable output ("" forces a string comparison of names that look like numbers).
   for (i = 2; i <= nn; i++) {
     v = node[i]
     for (j = i - 1; j >= 1 && (node[j] "") > (v ""); j--) node[j + 1] = node[j]
     node[j + 1] = v
   }
-  nrooms = 0
+  nrooms = nprogram_nodes = nunknown = 0
   for (i = 1; i <= nn; i++) {
     kind[node[i]] = kind_of(node[i])
-    if (kind[node[i]] != "folder") nrooms++
+    if (kind[node[i]] == "program") nprogram_nodes++
+    else if (kind[node[i]] != "folder") nrooms++
+    if (kind[node[i]] == "unknown core room") unknown[++nunknown] = node[i]
   }
 
   # Where each platform library may be included, once platform/ has rooms.
@@ -95,7 +176,7 @@ BEGIN {
   what_lib["posix"] = "FreeType, fontconfig, libpng and libintl"
   home["win32"] = "platform/os/win32 platform/backends/win32"
   what_lib["win32"] = "Win32"
-  home["zlib"] = "platform/core"
+  home["zlib"] = "platform/core/replay"
   what_lib["zlib"] = "zlib"
   # The Win32 API headers (not the C runtime ones like io.h), compared in lower case.
   n = split("windows.h windowsx.h mmsystem.h mmreg.h timeapi.h aclapi.h accctrl.h sddl.h " \
@@ -106,29 +187,39 @@ BEGIN {
   bad = 0
 }
 
+# "a b c" as "a, b and c".
+function and_list(s,    parts, n, i, out) {
+  n = split(s, parts, " "); out = ""
+  for (i = 1; i <= n; i++) out = out (i == 1 ? "" : i == n ? " and " : ", ") parts[i]
+  return out
+}
+
 function add_node(n) { if (!(n in is_node)) { is_node[n] = 1; node[++nn] = n } }
 
-# The room of a file under platform/: core, os/NAME and backends/NAME with all their
+# The room of a file under platform/: core/NAME, os/NAME and backends/NAME with all their
 # subfolders, else the folder that holds the file.
 function room_of(p,    d, parts) {
   d = p; sub(/\/[^\/]*$/, "", d)
-  if (d ~ /^platform\/core(\/|$)/) return "platform/core"
-  if (d ~ /^platform\/(os|backends)\/[^\/]+/) {
+  if (d ~ /^platform\/(core|os|backends)\/[^\/]+/) {
     split(d, parts, "/")
     return parts[1] "/" parts[2] "/" parts[3]
   }
   return d
 }
 
-# The node a file belongs to: its room under platform/ when there are rooms, else its folder.
-function node_of(p,    t) {
+# The node a file belongs to: its program, its room under platform/ when there are rooms,
+# else its folder.
+function node_of(p,    t, k) {
+  for (k = 1; k <= nprograms; k++) if (index(p, program_at[k] "/") == 1) return program_at[k]
   t = p; sub(/\/.*/, "", t)
   return (has_rooms && t == "platform") ? room_of(p) : t
 }
 
 function kind_of(n) {
+  if (n in is_program) return "program"
   if (!has_rooms || n !~ /^platform(\/|$)/) return "folder"
-  if (n == "platform/core") return "core"
+  if (n == "platform/core") return "core files"
+  if (n ~ /^platform\/core\//) return (substr(n, 15) in core_known) ? "core" : "unknown core room"
   if (n ~ /^platform\/os\//) return "system"
   if (n ~ /^platform\/backends\//) return "backend"
   return "other room"
@@ -213,12 +304,19 @@ function check_library(where, what, lib,    homes) {
   bad = 1
 }
 
-# The rule an include from a room or folder of kind a into one of kind b breaks, "" for none.
-function order_rule(a, b) {
-  if (!has_rooms) return ""
-  if (a == "core") return "core"
-  if ((a == "system" || a == "backend") && b != "core") return a
-  if (a == "folder" && b != "core" && b != "folder") return "folder"
+# The rule an include from node a into node b breaks, "" for none. Files of the core that
+# have no room of the table are reported apart, so their includes are not judged.
+function order_rule(a, b,    ka, kb, cb) {
+  ka = kind[a]; kb = kind[b]
+  if (kb == "program") return "into program"
+  if (!has_rooms || ka ~ /^(core files|unknown core room)$/ || kb ~ /^(core files|unknown core room)$/)
+    return ""
+  cb = (kb == "core") ? substr(b, 15) : ""
+  if (ka == "core") return ((substr(a, 15), cb) in core_may) ? "" : "core"
+  if (ka == "system") return (cb in os_may) ? "" : "system"
+  if (ka == "backend") return (cb in backend_may) ? "" : "backend"
+  if (ka == "folder") return (kb == "core" || kb == "folder") ? "" : "folder"
+  if (ka == "program") return (kb == "core" || kb == "folder" || ((a, b) in runs_on)) ? "" : "program"
   return ""
 }
 
@@ -257,22 +355,24 @@ FNR == 1 {
   to = node_of(target)
   if (!(to in is_node) || to == here) next
   if (!((here, to) in edge)) { edge[here, to] = 1; example[here, to] = where; nedges++ }
-  rule = order_rule(kind[here], kind[to])
+  rule = order_rule(here, to)
   if (rule != "") {
     broken[rule, ++nbroken[rule]] = "  " where ": #include " q path close_q " (" here " -> " to ")"
     norder++; bad = 1
   }
 }
 
-function in_rooms(a, b) { return kind[node[a]] != "folder" && kind[node[b]] != "folder" }
+# Whether node a is shown in the floors of the given part of the tree: "" (all of it),
+# "platform/" (the rooms of the platform) or "platform/core/" (those of the core).
+function in_part(a, part) { return part == "" || (has_rooms && index(node[a] "/", part) == 1) }
 
 # The floors, bottom first, the nodes of one floor in braces by name; each node sits one
-# floor above the highest one it includes from. Only the rooms when only_rooms is set.
-function floors_of(only_rooms,    a, b, fl, round, top_floor, f, group, count, line) {
+# floor above the highest one of the part it includes from.
+function floors_of(part,    a, b, fl, round, top_floor, f, group, count, line) {
   for (a = 1; a <= nn; a++) fl[a] = 0
   for (round = 1; round <= nn; round++)
     for (a = 1; a <= nn; a++) for (b = 1; b <= nn; b++)
-      if (((node[a], node[b]) in edge) && fl[b] + 1 > fl[a] && !(only_rooms && !in_rooms(a, b)))
+      if (((node[a], node[b]) in edge) && fl[b] + 1 > fl[a] && in_part(a, part) && in_part(b, part))
         fl[a] = fl[b] + 1
   top_floor = 0
   for (a = 1; a <= nn; a++) if (fl[a] > top_floor) top_floor = fl[a]
@@ -280,7 +380,7 @@ function floors_of(only_rooms,    a, b, fl, round, top_floor, f, group, count, l
   for (f = 0; f <= top_floor; f++) {
     group = ""; count = 0
     for (a = 1; a <= nn; a++)
-      if (fl[a] == f && !(only_rooms && !in_rooms(a, a)))
+      if (fl[a] == f && in_part(a, part))
         group = group (count++ ? ", " : "") node[a]
     if (count == 0) continue
     line = line (line != "" ? " < " : "") (count > 1 ? "{" group "}" : group)
@@ -297,12 +397,28 @@ END {
     print "layers: each platform library belongs in its own rooms, but:" > "/dev/stderr"
     for (i = 1; i <= nlib; i++) print misplaced[i] > "/dev/stderr"
   }
-  heading["core"] = "platform/core includes no other room and no other folder"
-  heading["system"] = "a system room (platform/os/*) includes only platform/core"
-  heading["backend"] = "a backend (platform/backends/*) includes only platform/core"
+  if (nunknown) {
+    print "layers: every room of platform/core has its line in core_rooms, but:" > "/dev/stderr"
+    for (i = 1; i <= nunknown; i++)
+      print "  " unknown[i] ": add it to core_rooms at the top of tools/layers/check-layers.sh," \
+        " with the core rooms it may include" > "/dev/stderr"
+    bad = 1
+  }
+  if (nloose) {
+    print "layers: platform/core holds only its rooms (platform/core/NAME/), but:" > "/dev/stderr"
+    for (i = 1; i <= nloose; i++)
+      print "  " loose[i] ": move it into the room it belongs to" > "/dev/stderr"
+    bad = 1
+  }
+  heading["core"] = "a room of platform/core includes only the core rooms its line in core_rooms names"
+  heading["system"] = "a system room (platform/os/*) includes only " and_list(os_list)
+  heading["backend"] = "a backend (platform/backends/*) includes only " and_list(backend_list)
   heading["folder"] = "only platform/core may be included from outside platform/"
-  split("core system backend folder", rules, " ")
-  for (r = 1; r <= 4; r++) if (nbroken[rules[r]]) {
+  heading["program"] = "a program (" and_list(program_names) ") includes only the folders," \
+    " platform/core and the backends it runs on"
+  heading["into program"] = "nothing includes a program (" and_list(program_names) ")"
+  nrules = split("core,system,backend,folder,program,into program", rules, ",")
+  for (r = 1; r <= nrules; r++) if (nbroken[rules[r]]) {
     print "layers: " heading[rules[r]] ", but:" > "/dev/stderr"
     for (i = 1; i <= nbroken[rules[r]]; i++) print broken[rules[r], i] > "/dev/stderr"
   }
@@ -348,13 +464,16 @@ END {
     bad = 1
   }
 
-  floors = rooms_line = ""
+  floors = rooms_line = core_line = ""
   if (!circles) {
-    floors = "floors: " floors_of(0)
-    if (has_rooms) rooms_line = "rooms: " floors_of(1)
+    floors = "floors: " floors_of("")
+    if (has_rooms) rooms_line = "rooms: " floors_of("platform/")
+    if (has_rooms) core_line = floors_of("platform/core/")
+    if (core_line != "") core_line = "core: " core_line
   }
 
   if (bad) {
+    if (core_line != "") print core_line > "/dev/stderr"
     if (rooms_line != "") print rooms_line > "/dev/stderr"
     if (floors != "") print floors > "/dev/stderr"
     printf "layers: FAILED: %d circle%s, %d platform include%s outside platform/",
@@ -362,16 +481,22 @@ END {
     if (has_rooms)
       printf ", %d in the wrong room, %d include%s against the rooms%s order",
         nlib, norder, norder == 1 ? "" : "s", "\047" > "/dev/stderr"
+    if (nunknown)
+      printf ", %d core room%s not in core_rooms", nunknown, nunknown == 1 ? "" : "s" > "/dev/stderr"
+    if (nloose)
+      printf ", %d file%s directly in platform/core", nloose, nloose == 1 ? "" : "s" > "/dev/stderr"
     print "" > "/dev/stderr"
     exit 1
   }
+  programs_part = nprogram_nodes ? sprintf("%d program%s, ", nprogram_nodes, nprogram_nodes == 1 ? "" : "s") : ""
   if (has_rooms) {
-    printf "layers: %d folders, %d platform rooms, %d include edges, no circle; %s\n",
-      nn - nrooms, nrooms, nedges, "every room keeps its rules"
+    printf "layers: %d folders, %s%d platform rooms, %d include edges, no circle; %s\n",
+      nn - nrooms - nprogram_nodes, programs_part, nrooms, nedges, "every room keeps its rules"
+    if (core_line != "") print core_line
     print rooms_line
   } else {
-    printf "layers: %d folders, %d include edges, no circle; %s\n",
-      nn, nedges, "only platform/ includes the platform libraries"
+    printf "layers: %d folders, %s%d include edges, no circle; %s\n",
+      nn - nprogram_nodes, programs_part, nedges, "only platform/ includes the platform libraries"
   }
   print floors
 }

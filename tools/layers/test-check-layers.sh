@@ -42,9 +42,9 @@ expect() {
   ((rc == want)) || problems+=("exit $rc, wanted $want")
   for p in "$@"; do
     if [[ $p == !* ]]; then
-      grep -qF -- "${p#!}" <<<"$out" && problems+=("has '${p#!}'")
+      [[ $out == *"${p#!}"* ]] && problems+=("has '${p#!}'")
     else
-      grep -qF -- "$p" <<<"$out" || problems+=("lacks '$p'")
+      [[ $out == *"$p"* ]] || problems+=("lacks '$p'")
     fi
   done
   if ((${#problems[@]} == 0)); then
@@ -144,51 +144,62 @@ links "$t" "a>b" "b>a"
 put "$t/a/x.cpp" '#include <SDL.h>'
 expect "circle and platform include" 1 "$t" "a -> b -> a" "a/x.cpp:1" "1 circle, 1 platform include"
 
-# platform/ in rooms. rooms_tree ROOT: a clean tree where every room includes only the core,
-# each platform library sits in its rooms, a room's subfolders belong to it, and a relative
-# include finds its room. Each room R has a header R/N.h (N: R's last part).
+# platform/ in rooms. rooms_tree ROOT: a clean tree where each room includes what it may, each
+# platform library sits in its rooms, a room's subfolders belong to it, a relative include
+# finds its room, and the program shell/sim runs on the headless backend. Each room R has a
+# header R/N.h (N: R's last part).
 rooms_tree() {
   local t=$1 r
-  for r in core os/posix os/win32 backends/headless backends/sdl backends/win32; do
+  for r in core/system core/draw core/seam core/replay core/toolkit os/posix os/win32 \
+    backends/headless backends/sdl backends/win32; do
     put "$t/platform/$r/${r##*/}.h" '#pragma once'
   done
-  links "$t" "platform/os/posix>platform/core" "platform/os/win32>platform/core" \
-    "platform/backends/headless>platform/core" "platform/backends/sdl>platform/core" \
-    "platform/backends/win32>platform/core" "state>platform/core" "game>state" "shell>game" \
-    "shell>platform/core"
+  links "$t" "platform/core/seam>platform/core/system" "platform/core/seam>platform/core/draw" \
+    "platform/core/replay>platform/core/seam" "platform/core/toolkit>platform/core/seam" \
+    "platform/core/toolkit>platform/core/draw" "platform/os/posix>platform/core/system" \
+    "platform/os/win32>platform/core/draw" "platform/backends/headless>platform/core/seam" \
+    "platform/backends/sdl>platform/core/seam" "platform/backends/win32>platform/core/seam" \
+    "state>platform/core/system" "game>state" "shell>game" "shell>platform/core/toolkit" \
+    "shell/sim>shell" "shell/sim>platform/backends/headless" "shell/sim>platform/core/replay"
   put "$t/help/help.h" '#pragma once'
   put "$t/platform/backends/sdl/window.cpp" '#include <SDL.h>' '#include "SDL_syswm.h"' \
     '#include <X11/Xlib.h>'
   put "$t/platform/os/posix/fonts.cpp" '#include <ft2build.h>' '#include FT_FREETYPE_H' \
     '#include <fontconfig/fontconfig.h>' '#include <png.h>' '#include <libintl.h>' \
-    '#include "../../core/core.h"'
+    '#include "../../core/draw/draw.h"'
   put "$t/platform/os/win32/files.cpp" '#include <windows.h>' '#include <aclapi.h>' \
     '#include <io.h>'
   put "$t/platform/os/win32/font-licences/licence.txt" 'text'
   put "$t/platform/backends/win32/window.cpp" '#include <Windows.h>' '#include <windowsx.h>' \
     '#include <mmsystem.h>'
-  put "$t/platform/core/detail/bits.h" '#pragma once'
-  put "$t/platform/core/draw/gdi.cpp" '#include "platform/core/detail/bits.h"' '#include "detail/bits.h"'
-  put "$t/platform/core/packed.cpp" '#include <zlib.h>'
+  put "$t/platform/core/draw/detail/bits.h" '#pragma once'
+  put "$t/platform/core/draw/gdi.cpp" '#include "platform/core/draw/detail/bits.h"' '#include "detail/bits.h"'
+  put "$t/platform/core/replay/packed.cpp" '#include <zlib.h>'
+  put "$t/shell/sim/sim.h" '#pragma once'
+  put "$t/shell/sim/json/writer.cpp" '#include "shell/sim/sim.h"'
 }
-all_rooms="platform/backends/headless, platform/backends/sdl, platform/backends/win32"
-all_rooms+=", platform/os/posix, platform/os/win32"
+backends="platform/backends/headless, platform/backends/sdl, platform/backends/win32"
+systems="platform/os/posix, platform/os/win32"
 t=$tmp/rooms
 rooms_tree "$t"
 expect "clean rooms" 0 "$t" \
-  "layers: 4 folders, 6 platform rooms, 9 include edges, no circle; every room keeps its rules" \
-  "rooms: platform/core < {$all_rooms}" \
-  "floors: {help, platform/core} < {$all_rooms, state} < game < shell" "!licences" "!detail"
+  "layers: 4 folders, 1 program, 10 platform rooms, 18 include edges, no circle; every room keeps its rules" \
+  "core: {platform/core/draw, platform/core/system} < platform/core/seam < {platform/core/replay, platform/core/toolkit}" \
+  "rooms: {platform/core/draw, platform/core/system} < {platform/core/seam, $systems} < {$backends, platform/core/replay, platform/core/toolkit}" \
+  "floors: {help, platform/core/draw, platform/core/system} < {platform/core/seam, $systems, state} < {game, $backends, platform/core/replay, platform/core/toolkit} < shell < shell/sim" \
+  "!licences" "!detail" "!json"
 
 # Each row: FILE|INCLUDED|RULE|NOTE. The line "#include INCLUDED" goes into FILE of a copy of
-# the clean rooms tree (a quoted platform/ header it names is created); the report must show
-# it under RULE's heading and end the line with NOTE: for the order, the two nodes; for a
-# library, where it belongs (sdl, posix or win32).
+# the clean rooms tree (a quoted platform/ or shell/sim/ header it names is created); the
+# report must show it under RULE's heading and end the line with NOTE: for the order, the two
+# nodes; for a library, where it belongs (sdl, posix, win32 or zlib).
 declare -A rule_heading=(
-  [core]="platform/core includes no other room and no other folder, but:"
-  [system]="a system room (platform/os/*) includes only platform/core, but:"
-  [backend]="a backend (platform/backends/*) includes only platform/core, but:"
+  [core]="a room of platform/core includes only the core rooms its line in core_rooms names, but:"
+  [system]="a system room (platform/os/*) includes only platform/core/system and platform/core/draw, but:"
+  [backend]="a backend (platform/backends/*) includes only platform/core/system, platform/core/draw and platform/core/seam, but:"
   [folder]="only platform/core may be included from outside platform/, but:"
+  [program]="a program (shell/sim) includes only the folders, platform/core and the backends it runs on, but:"
+  [into]="nothing includes a program (shell/sim), but:"
   [library]="each platform library belongs in its own rooms, but:"
   [outside]="only platform/ may include the platform libraries, but:"
 )
@@ -196,45 +207,60 @@ declare -A library_home=(
   [sdl]="SDL and X11 only in platform/backends/sdl"
   [posix]="FreeType, fontconfig, libpng and libintl only in platform/os/posix"
   [win32]="Win32 only in platform/os/win32 and platform/backends/win32"
-  [zlib]="zlib only in platform/core"
+  [zlib]="zlib only in platform/core/replay"
 )
 room_rules=(
-  'platform/core/bad.cpp|"platform/backends/sdl/sdl.h"|core|platform/core -> platform/backends/sdl'
-  'platform/core/bad.cpp|"platform/os/posix/posix.h"|core|platform/core -> platform/os/posix'
-  'platform/core/bad.cpp|"../backends/headless/headless.h"|core|platform/core -> platform/backends/headless'
-  'platform/core/bad.cpp|"help/help.h"|core|platform/core -> help'
+  'platform/core/draw/bad.cpp|"platform/backends/sdl/sdl.h"|core|platform/core/draw -> platform/backends/sdl'
+  'platform/core/system/bad.cpp|"platform/os/posix/posix.h"|core|platform/core/system -> platform/os/posix'
+  'platform/core/seam/bad.cpp|"../../backends/headless/headless.h"|core|platform/core/seam -> platform/backends/headless'
+  'platform/core/toolkit/bad.cpp|"help/help.h"|core|platform/core/toolkit -> help'
+  'platform/core/draw/bad.cpp|"platform/core/system/system.h"|core|platform/core/draw -> platform/core/system'
+  'platform/core/system/bad.cpp|"platform/core/seam/seam.h"|core|platform/core/system -> platform/core/seam'
+  'platform/core/seam/bad.cpp|"platform/core/replay/replay.h"|core|platform/core/seam -> platform/core/replay'
+  'platform/core/replay/bad.cpp|"platform/core/toolkit/toolkit.h"|core|platform/core/replay -> platform/core/toolkit'
+  'platform/core/toolkit/bad.cpp|"platform/core/replay/replay.h"|core|platform/core/toolkit -> platform/core/replay'
   'platform/os/posix/bad.cpp|"platform/os/win32/win32.h"|system|platform/os/posix -> platform/os/win32'
   'platform/os/win32/bad.cpp|"platform/backends/win32/win32.h"|system|platform/os/win32 -> platform/backends/win32'
   'platform/os/posix/bad.cpp|"help/help.h"|system|platform/os/posix -> help'
   'platform/os/posix/bad.cpp|"platform/util/util.h"|system|platform/os/posix -> platform/util'
+  'platform/os/posix/bad.cpp|"platform/core/seam/seam.h"|system|platform/os/posix -> platform/core/seam'
   'platform/backends/sdl/bad.cpp|"platform/backends/headless/headless.h"|backend|platform/backends/sdl -> platform/backends/headless'
   'platform/backends/win32/bad.cpp|"platform/os/win32/win32.h"|backend|platform/backends/win32 -> platform/os/win32'
   'platform/backends/headless/bad.cpp|"help/help.h"|backend|platform/backends/headless -> help'
+  'platform/backends/sdl/bad.cpp|"platform/core/toolkit/toolkit.h"|backend|platform/backends/sdl -> platform/core/toolkit'
+  'platform/backends/headless/bad.cpp|"platform/core/replay/replay.h"|backend|platform/backends/headless -> platform/core/replay'
   'game/bad.cpp|"platform/os/posix/posix.h"|folder|game -> platform/os/posix'
   'shell/bad.cpp|"platform/backends/sdl/sdl.h"|folder|shell -> platform/backends/sdl'
+  'state/bad.cpp|"platform/backends/headless/headless.h"|folder|state -> platform/backends/headless'
   'help/bad.cpp|"platform/version.h"|folder|help -> platform'
+  'shell/sim/bad.cpp|"platform/backends/sdl/sdl.h"|program|shell/sim -> platform/backends/sdl'
+  'shell/sim/bad.cpp|"platform/os/posix/posix.h"|program|shell/sim -> platform/os/posix'
+  'shell/bad.cpp|"shell/sim/sim.h"|into|shell -> shell/sim'
+  'platform/core/replay/bad.cpp|"shell/sim/sim.h"|into|platform/core/replay -> shell/sim'
   'platform/os/posix/bad.cpp|<SDL.h>|library|sdl'
   'platform/backends/win32/bad.cpp|<X11/Xlib.h>|library|sdl'
   'platform/misc/bad.cpp|<SDL.h>|library|sdl'
-  'platform/core/bad.cpp|<windows.h>|library|win32'
+  'platform/core/draw/bad.cpp|<windows.h>|library|win32'
   'platform/backends/headless/bad.cpp|<MMSystem.h>|library|win32'
   'platform/os/posix/bad.cpp|<shellapi.h>|library|win32'
-  'platform/core/bad.cpp|<png.h>|library|posix'
+  'platform/core/draw/bad.cpp|<png.h>|library|posix'
   'platform/backends/sdl/bad.cpp|FT_FREETYPE_H|library|posix'
   'platform/os/win32/bad.cpp|<libintl.h>|library|posix'
-  'platform/core/bad.cpp|<fontconfig/fontconfig.h>|library|posix'
+  'platform/core/system/bad.cpp|<fontconfig/fontconfig.h>|library|posix'
   'platform/os/posix/bad.cpp|<zlib.h>|library|zlib'
   'platform/os/win32/bad.cpp|"zlib.h"|library|zlib'
   'platform/backends/sdl/bad.cpp|<zconf.h>|library|zlib'
+  'platform/core/draw/bad.cpp|<zlib.h>|library|zlib'
   'game/bad.cpp|<libintl.h>|outside|'
   'shell/bad.cpp|<zlib.h>|outside|'
+  'shell/sim/bad.cpp|<SDL.h>|outside|'
 )
 for i in "${!room_rules[@]}"; do
   IFS='|' read -r file included rule note <<<"${room_rules[i]}"
   [[ $rule == library ]] && note=${library_home[$note]}
   t=$tmp/room-rule$i
   cp -R "$tmp/rooms" "$t"
-  if [[ $included =~ ^\"(platform/.*)\"$ && ! -e $t/${BASH_REMATCH[1]} ]]; then
+  if [[ $included =~ ^\"((platform|shell/sim)/.*)\"$ && ! -e $t/${BASH_REMATCH[1]} ]]; then
     put "$t/${BASH_REMATCH[1]}" '#pragma once'
   fi
   put "$t/$file" "#include $included"
@@ -242,21 +268,48 @@ for i in "${!room_rules[@]}"; do
     "  $file:1: #include $included${note:+ ($note)}" "layers: FAILED" "!layers: 4 folders"
 done
 
+# The core in rooms holds nothing but them: a folder the table lacks is named with where to
+# add it, and a file directly in platform/core is named too. Their includes are not judged.
+t=$tmp/core-unknown
+cp -R "$tmp/rooms" "$t"
+links "$t" "platform/core/audio>platform/core/toolkit" "platform/core/seam>platform/core/audio"
+expect "core room not in the table" 1 "$t" \
+  "layers: every room of platform/core has its line in core_rooms, but:" \
+  "  platform/core/audio: add it to core_rooms at the top of tools/layers/check-layers.sh" \
+  "0 includes against the rooms' order, 1 core room not in core_rooms" "!detail"
+t=$tmp/core-loose
+cp -R "$tmp/rooms" "$t"
+put "$t/platform/core/loose.cpp" '#include "platform/core/toolkit/toolkit.h"'
+put "$t/platform/core/replay/replay.cpp" '#include "platform/core/loose.h"'
+put "$t/platform/core/loose.h" '#pragma once'
+expect "file directly in platform/core" 1 "$t" \
+  "layers: platform/core holds only its rooms (platform/core/NAME/), but:" \
+  "  platform/core/loose.cpp: move it into the room it belongs to" \
+  "  platform/core/loose.h: move it" "0 includes against the rooms' order, 2 files directly in platform/core"
+
+# The table of the core's rooms is an order: a room that names one above it is refused.
+t=$tmp/bad-table
+mkdir -p "$t/tools/layers"
+sed 's/^  "draw:"$/  "draw: seam"/' "$checker" >"$t/tools/layers/check-layers.sh"
+run_checker=$t/tools/layers/check-layers.sh
+expect "table out of order" 2 "$t" "core_rooms: draw may include only rooms on the lines above it, not seam"
+run_checker=$checker
+
 # A broken rule without a circle still shows the order as it stands.
 t=$tmp/rooms-shown
 cp -R "$tmp/rooms" "$t"
 put "$t/game/bad.cpp" '#include "platform/os/posix/posix.h"'
-expect "rooms shown on failure" 1 "$t" "1 include against the rooms' order" "rooms: " "floors: "
+expect "rooms shown on failure" 1 "$t" "1 include against the rooms' order" "core: " "rooms: " "floors: "
 
 # A circle between two rooms is a circle like any other; this one also breaks the core's rule.
 t=$tmp/room-circle
 cp -R "$tmp/rooms" "$t"
-put "$t/platform/core/bad.cpp" '#include "platform/backends/sdl/sdl.h"'
+put "$t/platform/core/seam/bad.cpp" '#include "platform/backends/sdl/sdl.h"'
 expect "circle between rooms" 1 "$t" \
-  "circle between folders: platform/backends/sdl -> platform/core -> platform/backends/sdl" \
-  "platform/backends/sdl -> platform/core: platform/backends/sdl/sdl.cpp:1" \
-  "platform/core -> platform/backends/sdl: platform/core/bad.cpp:1" \
-  "layers: platform/core includes no other room" \
+  "circle between folders: platform/backends/sdl -> platform/core/seam -> platform/backends/sdl" \
+  "platform/backends/sdl -> platform/core/seam: platform/backends/sdl/sdl.cpp:1" \
+  "platform/core/seam -> platform/backends/sdl: platform/core/seam/bad.cpp:1" \
+  "layers: a room of platform/core includes only" \
   "1 circle, 0 platform includes outside platform/, 0 in the wrong room, 1 include against" \
   "!rooms: "
 
@@ -269,9 +322,9 @@ expect "circle between other rooms" 1 "$t" \
   "!, but:"
 t=$tmp/other-rooms-clean
 cp -R "$tmp/rooms" "$t"
-links "$t" "platform/util>platform/extra" "platform/util>platform/core" "platform>platform/util"
-expect "other rooms" 0 "$t" "4 folders, 9 platform rooms, 12 include edges" \
-  "rooms: {platform/core, platform/extra} < {$all_rooms, platform/util} < platform"
+links "$t" "platform/util>platform/extra" "platform/util>platform/core/system" "platform>platform/util"
+expect "other rooms" 0 "$t" "4 folders, 1 program, 13 platform rooms, 21 include edges" \
+  "rooms: {platform/core/draw, platform/core/system, platform/extra} < {platform/core/seam, $systems, platform/util} < {platform, $backends, platform/core/replay, platform/core/toolkit}"
 
 # Only the program's folders count: tests, tools, bench, fuzz, assets, packaging, docs, build*
 # and hidden folders, and files directly in ROOT, may include anything. Without an
