@@ -122,9 +122,6 @@ std::shared_ptr<TFontEntry> FontEntryFor(TRequestKey&& k) {
   return e;
 }
 
-// The stock font's weight: a regular face (what GDI calls FW_NORMAL).
-constexpr int kRegularWeight = 400;
-
 TFontEntry& StockFontEntry() {
   TFontCache& c = Cache();
   if (!c.Stock) c.Stock = FontEntryFor({-12, 0, kRegularWeight, false, false, false, false, kStockFace});

@@ -70,6 +70,9 @@ struct TFont {
   TFont* NextFree = nullptr;
 };
 
+// The stock font's weight, a regular face's: what gdi calls FW_NORMAL.
+constexpr int kRegularWeight = 400;
+
 // A handle slot for what the request resolves to: the cached entry when the request was
 // seen before. The request's numbers must already lie within kMaxPpem and its face be
 // lower case, as CreateFontA makes them.

@@ -692,6 +692,9 @@ void LineTo(HDC dc, int x, int y) {
 // ---------------------------------------------------------------------------------------
 // Fonts
 
+// A request without a weight gets FW_NORMAL, the weight the cache gives the stock font.
+static_assert(FW_NORMAL == kRegularWeight);
+
 HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight,
                   uint32_t italic, uint32_t underline, uint32_t strikeout, uint32_t /*charset*/,
                   uint32_t /*outPrecision*/, uint32_t /*clipPrecision*/, uint32_t /*quality*/,
