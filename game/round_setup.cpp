@@ -14,7 +14,7 @@
 
 namespace {
 
-// Sheet cells of Image9 for what is not a wall piece.
+// Cells of the tile sheet for what is not a wall piece.
 constexpr int kPillX = 350, kPillY = 0;
 constexpr int kPowerPillX = 350, kPowerPillY = 25;
 constexpr int kFloorX = 375, kFloorY = 0;

@@ -49,6 +49,6 @@ void DrawCounter(uint16_t centreX, uint16_t y, int32_t value, uint8_t cells) {
     BitBlt(bb, start + kDigitPitch * i, y, kDigitW, kDigitH, DigitStrip(), kDigitPitch * digits[i],
            0, SRCCOPY);
 
-  // Image1 lies at (3, 3) in the window: this puts the box where the buffer shows it.
+  // The back buffer lies at (3, 3) in the window: this puts the box where the buffer shows it.
   BitBlt(FormCanvas(), left + 3, y + 3, kDigitPitch * cells, kShownH, bb, left, y, SRCCOPY);
 }

@@ -4,7 +4,7 @@
 // Hotspots are in window coordinates for the hit test, but the drawing below uses a
 // hotspot's corner (x, y) directly as a back-buffer point: a stud's glow goes to the
 // back buffer at (x - 5, y - 5), which the window shows at (x - 2, y - 2). The panel
-// lies at (160, 98) of the back buffer, so a stud's own pixels are Image14's
+// lies at (160, 98) of the back buffer, so a stud's own pixels are the panel picture's
 // (x - 165, y - 103).
 #include "presentation/menu_panel.h"
 

@@ -38,8 +38,8 @@ void PaintBackground(TMenuPage page) {
   HDC tile = BackgroundTile();
   const int w = tile->Surface->Width, h = tile->Surface->Height;
   if (w <= 0 || h <= 0) return;  // no background picture: nothing to tile
-  const int cols = Form1->Image1->Width / w + 1;
-  const int rows = (Form1->Image1->Height - 65) / h + 1;
+  const int cols = BackBufferImage()->Width / w + 1;
+  const int rows = (BackBufferImage()->Height - 65) / h + 1;
   for (int c = 0; c <= cols; ++c)
     for (int r = 0; r <= rows; ++r) BitBlt(bb, c * w, 65 + r * h, w, h, tile, 0, 0, SRCCOPY);
   // ANDing the tile over the tiled background darkens bands 21 pixels wide along the
@@ -62,7 +62,7 @@ void PresentBoard() {
 }
 
 void PresentPlayArea() {
-  const TImage* img = Form1->Image1;
+  const TImage* img = BackBufferImage();
   BitBlt(FormCanvas(), img->Left, img->Top + 65, img->Width, img->Height - 65, BackBuffer(), 0, 65,
          SRCCOPY);
 }

@@ -39,7 +39,7 @@ int PlayReplay(const TCommandLine& cl) {
   try {
     runner = std::make_unique<TReplayRunner>(*setup, CreateWindowBackend(cl.Backend), pace);
   } catch (const std::bad_alloc&) {
-    throw;  // said in the player's words by the last word below
+    throw;  // reported in the player's words by ReportEscapedException below
   } catch (const std::exception& e) {
     std::fputs(ProblemLine(e.what()).c_str(), stderr);
     return 1;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         backend = std::move(r);
       }
     } catch (const std::bad_alloc&) {
-      throw;  // said in the player's words by the last word below
+      throw;  // reported in the player's words by ReportEscapedException below
     } catch (const std::exception& e) {
       std::fputs(ProblemLine(e.what()).c_str(), stderr);
       return 1;

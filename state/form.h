@@ -60,3 +60,8 @@ inline HDC ScoreLabelStrip() { return &Form1->Image11->Canvas; }
 inline HDC BackgroundTile() { return &Form1->Image12->Canvas; }
 inline HDC MenuPanel() { return &Form1->Image14->Canvas; }
 inline HDC StudGlow() { return &Form1->Image15->Canvas; }
+
+// The back buffer as a part of the window: its place and size there, and its pixels.
+inline TImage* BackBufferImage() { return Form1->Image1; }
+// The pixels behind one of the canvases above, for comparing a copy with its source.
+inline const TSurface& PictureOf(HDC canvas) { return *canvas->Surface; }

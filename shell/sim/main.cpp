@@ -198,7 +198,7 @@ TScript Parse(std::istream& file, bool recording) {
       if (cmd == "screenshot")
         c.Run = [path](THeadlessBackend& b) { SavePng(b.Screen(), path); };
       else if (cmd == "backbuffer")
-        c.Run = [path](THeadlessBackend&) { SavePng(Form1->Image1->Bitmap, path); };
+        c.Run = [path](THeadlessBackend&) { SavePng(BackBufferImage()->Bitmap, path); };
       else
         c.Run = [path](THeadlessBackend& b) {
           std::ofstream out(path, std::ios::binary);

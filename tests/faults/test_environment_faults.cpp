@@ -320,9 +320,9 @@ bool HelpPageShowsText() {
   if (!p.RunUntilTrue([] { return Game.HelpShowing && !Game.Busy; })) return true;
   p.HoldKey(VK_NEXT, 0, 100);  // a few more pages, many more fonts
   p.RunFor(300);
-  const TSurface shown = Form1->Image1->Bitmap;
+  const TSurface shown = BackBufferImage()->Bitmap;
   PaintBackground(mpNone);
-  const TSurface& bare = Form1->Image1->Bitmap;
+  const TSurface& bare = BackBufferImage()->Bitmap;
   for (int y = 70; y < 450; ++y)
     for (int x = 0; x < 630; ++x)
       if (shown.Pixel(x, y) != bare.Pixel(x, y)) return true;

@@ -98,7 +98,7 @@ void ExpectBanner(const TBannerWatch& w, TRoundEndKind kind) {
 bool LivesBoxShows(TProgram& p, int d) {
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 9; ++x)
-      if (p.BackBufferPixel(143 + x, 27 + y) != TProgram::PicturePixel(8, 10 * d + x, y))
+      if (p.BackBufferPixel(143 + x, 27 + y) != TProgram::PicturePixel(DigitStrip(), 10 * d + x, y))
         return false;
   return true;
 }

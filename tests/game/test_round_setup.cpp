@@ -133,7 +133,7 @@ TEST(RoundSetup, TheTimeBoxShowsTheNewLimitOnlyAtTheFirstCountdownStep) {
   auto digitAt = [&](int x, int d) {
     for (int y = 0; y < 17; ++y)
       for (int dx = 0; dx < 9; ++dx)
-        if (p.BackBufferPixel(x + dx, 27 + y) != TProgram::PicturePixel(8, 10 * d + dx, y))
+        if (p.BackBufferPixel(x + dx, 27 + y) != TProgram::PicturePixel(DigitStrip(), 10 * d + dx, y))
           return false;
     return true;
   };
@@ -161,15 +161,15 @@ TEST(RoundSetup, FirstPictureIsTilesHeroAndGhostsInTheBackBuffer) {
         for (int y = 0; y < 24; ++y)
           for (int x = 0; x < 24; ++x) {
             const int bx = 5 + col * 24 + x, by = 65 + row * 24 + y;
-            uint32_t want = TProgram::PicturePixel(9, sx + x, sy + y);
+            uint32_t want = TProgram::PicturePixel(TileSheet(), sx + x, sy + y);
             const int hx = bx - (Player.Col * 24 + 7), hy = by - (Player.Row * 24 + 67);
             if (hx >= 0 && hx < 20 && hy >= 0 && hy < 20)
-              want = TProgram::PicturePixel(7, 132 + hx, hy);
+              want = TProgram::PicturePixel(HeroStrip(), 132 + hx, hy);
             for (int i = 1; i <= 6; ++i) {
               const TGhost& g = Ghosts[i];
               const int gx = bx - (g.Col * 24 + 10), gy = by - (g.Row * 24 + 68);
               if (g.Colour != 0 && gx >= 0 && gx < 14 && gy >= 0 && gy < 22)
-                want |= TProgram::PicturePixel(10, (g.Colour - 1) * 30 + gx, gy);
+                want |= TProgram::PicturePixel(GhostStrip(), (g.Colour - 1) * 30 + gx, gy);
             }
             ASSERT_EQ(p.BackBufferPixel(bx, by), want)
                 << "cell " << col << "," << row << " +" << x << "," << y;

@@ -38,8 +38,8 @@ inline ::testing::AssertionResult StudShows(TProgram& p, int item, TStud want) {
   bool glowSeen = false;
   for (int dy = 0; dy < 43; ++dy)
     for (int dx = 0; dx < 44; ++dx) {
-      const uint32_t panel = TProgram::PicturePixel(14, h.X - 165 + dx, h.Y - 103 + dy);
-      const uint32_t lit = panel | TProgram::PicturePixel(15, dx, dy);
+      const uint32_t panel = TProgram::PicturePixel(MenuPanel(), h.X - 165 + dx, h.Y - 103 + dy);
+      const uint32_t lit = panel | TProgram::PicturePixel(StudGlow(), dx, dy);
       if (lit != panel) glowSeen = true;
       const uint32_t expected = want == kLit ? lit : panel;
       const uint32_t bb = p.BackBufferPixel(h.X - 5 + dx, h.Y - 5 + dy);
@@ -55,26 +55,26 @@ inline ::testing::AssertionResult StudShows(TProgram& p, int item, TStud want) {
   return ::testing::AssertionSuccess();
 }
 
-inline int PictureWidth(int image) {
-  return dynamic_cast<TImage*>(Form1->FindComponent("Image" + std::to_string(image)))->Bitmap.Width;
-}
-
-// The three title-bar buttons: lit from Image3 / Image6, unlit from the title bar.
+// The three title-bar buttons: lit from their lit pictures, unlit from the title bar.
 inline ::testing::AssertionResult ButtonShows(TProgram& p, int item, TStud want) {
   struct TPlace {
-    int X, Y, W, H, Image, SX, SY;
+    int X, Y, W, H;
+    HDC Lit;
+    int SX, SY;
   };
-  const TPlace place[] = {
-      {}, {348, 14, 74, 33, 3, 0, 0}, {558, 2, 33, 33, 6, 0, 0}, {592, 2, 33, 33, 6, 34, 0}};
+  const TPlace place[] = {{},
+                          {348, 14, 74, 33, OptionsButtonLit(), 0, 0},
+                          {558, 2, 33, 33, WindowButtonsLit(), 0, 0},
+                          {592, 2, 33, 33, WindowButtonsLit(), 34, 0}};
   const TPlace& b = place[item];
   bool differs = false;
   for (int dy = 0; dy < b.H; ++dy)
     for (int dx = 0; dx < b.W; ++dx) {
-      const uint32_t unlit = TProgram::PicturePixel(2, b.X + dx, b.Y + dy);
+      const uint32_t unlit = TProgram::PicturePixel(TitleBar(), b.X + dx, b.Y + dy);
       // The lit close button's cell is one column short of 33 in its 66-pixel sheet: the
       // copy is cut at the sheet's edge and that column stays unlit.
-      const bool inSheet = b.SX + dx < PictureWidth(b.Image);
-      const uint32_t lit = inSheet ? TProgram::PicturePixel(b.Image, b.SX + dx, b.SY + dy) : unlit;
+      const bool inSheet = b.SX + dx < PictureOf(b.Lit).Width;
+      const uint32_t lit = inSheet ? TProgram::PicturePixel(b.Lit, b.SX + dx, b.SY + dy) : unlit;
       if (lit != unlit) differs = true;
       const uint32_t expected = want == kLit ? lit : unlit;
       const uint32_t bb = p.BackBufferPixel(b.X + dx, b.Y + dy);

@@ -53,9 +53,11 @@ inline int CellY(int row) { return 65 + 24 * row; }
 // A pixel source for comparisons: (dx, dy) inside a rectangle to the expected pixel.
 using TPixels = std::function<uint32_t(int dx, int dy)>;
 
-// The cell of picture n with its top-left corner at (sx, sy).
-inline TPixels Picture(int n, int sx, int sy) {
-  return [n, sx, sy](int dx, int dy) { return TProgram::PicturePixel(n, sx + dx, sy + dy); };
+// The cell of a picture (TileSheet(), HeroStrip() ...) with its top-left corner at (sx, sy).
+inline TPixels Picture(HDC picture, int sx, int sy) {
+  return [picture, sx, sy](int dx, int dy) {
+    return TProgram::PicturePixel(picture, sx + dx, sy + dy);
+  };
 }
 // What a surface held at (x, y) and beyond.
 inline TPixels Snapshot(const TSurface& s, int x, int y) {
@@ -100,7 +102,7 @@ constexpr uint32_t PatternPixel(int x, int y) {
 }
 inline int PatternRow(uint32_t pixel) { return int((pixel & 0x7FFFFFu) >> 10); }
 inline void FillBoardWithPattern() {
-  TSurface& bb = Form1->Image1->Bitmap;
+  TSurface& bb = BackBufferImage()->Bitmap;
   for (int y = 65; y < 65 + 384; ++y)
     for (int x = 5; x < 5 + 624; ++x) bb.Row(y)[x] = PatternPixel(x, y);
 }

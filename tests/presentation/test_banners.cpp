@@ -52,7 +52,7 @@ TSurface PulseFrame(int phase, const char* title, const char* subtitle) {
 }
 
 void FillBackBuffer(TRect r, uint32_t pixel) {
-  TSurface& bb = Form1->Image1->Bitmap;
+  TSurface& bb = BackBufferImage()->Bitmap;
   for (int y = r.Y; y < r.Y + r.H; ++y) std::fill_n(bb.Row(y) + r.X, r.W, pixel);
 }
 

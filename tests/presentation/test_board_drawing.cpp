@@ -19,10 +19,9 @@ TSurface Expected(const TSurface& before, const std::function<void(HDC)>& draw) 
   draw(&dc);
   return s;
 }
-HDC Sheet(TImage* img) { return &img->Canvas; }
 
 testing::AssertionResult BackBufferIs(const TSurface& want) {
-  const TSurface& bb = Form1->Image1->Bitmap;
+  const TSurface& bb = BackBufferImage()->Bitmap;
   return SameRegion(bb, 0, 0, want, 0, 0, bb.Width, bb.Height);
 }
 
@@ -30,7 +29,7 @@ testing::AssertionResult BackBufferIs(const TSurface& want) {
 
 TEST(BoardTiles, PowerPillSmallOnOddPhasesLargeOnEvenPillNeverChanges) {
   TProgram p;
-  ASSERT_FALSE(RegionIs(Form1->Image9->Bitmap, 350, 0, 24, 24, Picture(9, 350, 25)))
+  ASSERT_FALSE(RegionIs(PictureOf(TileSheet()), 350, 0, 24, 24, Picture(TileSheet(), 350, 25)))
       << "the small and the large power pill must differ for this test to see anything";
   QuietRound(1);
   Board[CellIndex(3, 4)] = csPowerPill;
@@ -43,8 +42,8 @@ TEST(BoardTiles, PowerPillSmallOnOddPhasesLargeOnEvenPillNeverChanges) {
     SCOPED_TRACE(int(phase));
     Game.AnimPhase = phase;
     DrawBoard();
-    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(3), CellY(4), 24, 24, Picture(9, 350, powerY)));
-    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(5), CellY(4), 24, 24, Picture(9, 350, 0)));
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(3), CellY(4), 24, 24, Picture(TileSheet(), 350, powerY)));
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(5), CellY(4), 24, 24, Picture(TileSheet(), 350, 0)));
   }
 }
 
@@ -77,14 +76,14 @@ TEST(BoardTiles, EveryCellFromItsStateWallsFromTheLevelsTileSet) {
         int sx = 375, sy = 0;  // empty floor, always from the first row
         if (Board[i] == csPill) sx = 350;
         if (Board[i] == csBlocked) sx = 25 * LevelMaps[level][i], sy = setY;
-        BitBlt(dc, CellX(col), CellY(row), 24, 24, Sheet(Form1->Image9), sx, sy, SRCCOPY);
+        BitBlt(dc, CellX(col), CellY(row), 24, 24, TileSheet(), sx, sy, SRCCOPY);
       }
     });
     // Also: nothing outside the 624 x 384 board changed.
     EXPECT_TRUE(BackBufferIs(want));
-    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(0), CellY(0), 24, 24, Picture(9, 50, setY)));
-    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(2), CellY(7), 24, 24, Picture(9, 375, setY)));
-    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(4), CellY(0), 24, 24, Picture(9, 375, 0)));
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(0), CellY(0), 24, 24, Picture(TileSheet(), 50, setY)));
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(2), CellY(7), 24, 24, Picture(TileSheet(), 375, setY)));
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), CellX(4), CellY(0), 24, 24, Picture(TileSheet(), 375, 0)));
   }
 }
 
@@ -147,7 +146,7 @@ TEST(Hero, CopiedTwoPixelsInsideItsCellCoveringThePillBeneath) {
     TSurface before = p.BackBuffer();
     DrawHero();
     EXPECT_TRUE(BackBufferIs(Expected(before, [&](HDC dc) {
-      BitBlt(dc, c.X, c.Y, 20, 20, Sheet(Form1->Image7), c.Frame, 0, SRCCOPY);
+      BitBlt(dc, c.X, c.Y, 20, 20, HeroStrip(), c.Frame, 0, SRCCOPY);
     })));
   }
 }
@@ -186,7 +185,7 @@ void CheckGhost(TProgram& p, const TGhostCase& c, int slot = 1) {
   EXPECT_TRUE(BackBufferIs(Expected(before, [&](HDC dc) {
     // 5 pixels into the cell, 3 below its top, by OR.
     if (c.Want >= 0)
-      BitBlt(dc, 24 * 7 + 10 + 6, 24 * 3 + 68, 14, 22, Sheet(Form1->Image10), c.Want, 0, SRCPAINT);
+      BitBlt(dc, 24 * 7 + 10 + 6, 24 * 3 + 68, 14, 22, GhostStrip(), c.Want, 0, SRCPAINT);
   })));
 }
 
@@ -271,7 +270,7 @@ TEST(ScoreLabels, RiseOnePixelPerStepAndStopAtTheTopOfTheBoard) {
       lastY = y;
       ASSERT_TRUE(BackBufferIs(Expected(before,
                                         [&](HDC dc) {
-                                          BitBlt(dc, c.X + 5, y + 65, 36, 29, Sheet(Form1->Image11),
+                                          BitBlt(dc, c.X + 5, y + 65, 36, 29, ScoreLabelStrip(),
                                                  37 * c.Label, 0, SRCPAINT);
                                         })))
           << "drawing " << draws;
@@ -299,7 +298,7 @@ TEST(ScoreLabels, AGhostEatenInColumn25LeavesItsLabelAtX597) {
   // The label, "100", 36 wide: from x 597, so it ends at the right edge of the board
   // area rather than beyond the window.
   EXPECT_TRUE(BackBufferIs(Expected(before, [](HDC dc) {
-    BitBlt(dc, 597, 24 * 5 - 10 - 1 + 65, 36, 29, Sheet(Form1->Image11), 0, 0, SRCPAINT);
+    BitBlt(dc, 597, 24 * 5 - 10 - 1 + 65, 36, 29, ScoreLabelStrip(), 0, 0, SRCPAINT);
   })));
 }
 
@@ -311,7 +310,7 @@ TEST(Hero, AtARoundStartItStandsFacingRightMouthClosed) {
     Game.AnimPhase = phase;
     DrawBoard();
     DrawHero();
-    EXPECT_TRUE(RegionIs(p.BackBuffer(), 7, 24 * 12 + 67, 20, 20, Picture(7, 132, 0)));
+    EXPECT_TRUE(RegionIs(p.BackBuffer(), 7, 24 * 12 + 67, 20, 20, Picture(HeroStrip(), 132, 0)));
   }
 }
 
@@ -329,9 +328,9 @@ TEST(Actors, GhostsOverTheHeroLabelsOverBoth) {
   TSurface before = p.BackBuffer();
   DrawActors();
   EXPECT_TRUE(BackBufferIs(Expected(before, [](HDC dc) {
-    BitBlt(dc, 127, 187, 20, 20, Sheet(Form1->Image7), 0, 0, SRCCOPY);
-    BitBlt(dc, 130, 188, 14, 22, Sheet(Form1->Image10), 105, 0, SRCPAINT);
-    BitBlt(dc, 120, 185, 36, 29, Sheet(Form1->Image11), 74, 0, SRCPAINT);
+    BitBlt(dc, 127, 187, 20, 20, HeroStrip(), 0, 0, SRCCOPY);
+    BitBlt(dc, 130, 188, 14, 22, GhostStrip(), 105, 0, SRCPAINT);
+    BitBlt(dc, 120, 185, 36, 29, ScoreLabelStrip(), 74, 0, SRCPAINT);
   })));
 }
 
@@ -355,10 +354,10 @@ TEST(Play, TheWindowShowsThePowerPillBlinkingEvery300Ms) {
     SCOPED_TRACE(i);
     // Alternating pictures, and after the first change one every 300 ms (to within a
     // game step of 48 ms).
-    const int y = RegionIs(frames[i].Pixels, 0, 0, 24, 24, Picture(9, 350, 0)) ? 0 : 25;
-    EXPECT_TRUE(RegionIs(frames[i].Pixels, 0, 0, 24, 24, Picture(9, 350, y)));
+    const int y = RegionIs(frames[i].Pixels, 0, 0, 24, 24, Picture(TileSheet(), 350, 0)) ? 0 : 25;
+    EXPECT_TRUE(RegionIs(frames[i].Pixels, 0, 0, 24, 24, Picture(TileSheet(), 350, y)));
     if (i > 0) {
-      const int yb = RegionIs(frames[i - 1].Pixels, 0, 0, 24, 24, Picture(9, 350, 0)) ? 0 : 25;
+      const int yb = RegionIs(frames[i - 1].Pixels, 0, 0, 24, 24, Picture(TileSheet(), 350, 0)) ? 0 : 25;
       EXPECT_NE(y, yb);
     }
     if (i > 1) {

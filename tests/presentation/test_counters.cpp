@@ -60,10 +60,10 @@ TEST(Counters, DigitsCentredOnAClearedBoxInTheBackBuffer) {
       for (int dy = 0; dy < 17; ++dy) {
         uint32_t want;
         if (digit != c.Digits.end()) {
-          want = TProgram::PicturePixel(8, 10 * digit->second + x - digit->first, dy);
+          want = TProgram::PicturePixel(DigitStrip(), 10 * digit->second + x - digit->first, dy);
         } else {
           const int k = std::min((x - left) / 10, c.Cells - 1);
-          want = TProgram::PicturePixel(2, 194 + x - left - 10 * k, 28 + dy);
+          want = TProgram::PicturePixel(TitleBar(), 194 + x - left - 10 * k, 28 + dy);
         }
         ASSERT_EQ(bb.Pixel(x, kCounterTop + dy), want) << "x " << x << " row " << dy;
       }

@@ -6,7 +6,7 @@
 #include "tests/support/program.h"
 
 namespace {
-uint32_t Tile(int x, int y) { return TProgram::PicturePixel(12, x % 64, y % 64); }
+uint32_t Tile(int x, int y) { return TProgram::PicturePixel(BackgroundTile(), x % 64, y % 64); }
 }  // namespace
 
 TEST(Startup, StateStartValues) {
@@ -37,7 +37,7 @@ TEST(Startup, CountersShowThreeZeroAndHundredTwenty) {
   for (auto [x, d] : digits)
     for (int dy = 0; dy < 17; ++dy)
       for (int dx = 0; dx < 9; ++dx)
-        ASSERT_EQ(p.BackBufferPixel(x + dx, 27 + dy), TProgram::PicturePixel(8, 10 * d + dx, dy))
+        ASSERT_EQ(p.BackBufferPixel(x + dx, 27 + dy), TProgram::PicturePixel(DigitStrip(), 10 * d + dx, dy))
             << "digit " << d << " at x " << x;
 }
 
@@ -66,9 +66,9 @@ TEST(Startup, TitleBarBlackStripAndBackground) {
   for (int x = 0; x < 637; x += 7)
     for (int y = 0; y < 60; y += 5)
       if (x < 143 || x > 290 || y < 27 || y > 46) {  // the counters are drawn over their boxes
-        ASSERT_EQ(p.BackBufferPixel(x, y), TProgram::PicturePixel(2, x, y)) << x << "," << y;
+        ASSERT_EQ(p.BackBufferPixel(x, y), TProgram::PicturePixel(TitleBar(), x, y)) << x << "," << y;
       }
-  EXPECT_EQ(p.FormPixel(3 + 636, 3 + 30), TProgram::PicturePixel(2, 636, 30));
+  EXPECT_EQ(p.FormPixel(3 + 636, 3 + 30), TProgram::PicturePixel(TitleBar(), 636, 30));
   // Rows 60..64 stay black.
   for (int y = 60; y < 65; ++y)
     for (int x = 0; x < 637; ++x) ASSERT_EQ(p.BackBufferPixel(x, y), 0u) << x << "," << y;
@@ -85,6 +85,6 @@ TEST(Startup, TitleBarBlackStripAndBackground) {
   for (int y = 0; y < 300; y += 4)
     for (int x = 0; x < 300; x += 4)
       if (y < 20 || y > 280) {  // above and below the studs, clear of any item text
-        ASSERT_EQ(p.BackBufferPixel(160 + x, 98 + y), TProgram::PicturePixel(14, x, y));
+        ASSERT_EQ(p.BackBufferPixel(160 + x, 98 + y), TProgram::PicturePixel(MenuPanel(), x, y));
       }
 }

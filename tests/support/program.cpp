@@ -86,14 +86,10 @@ void TProgram::ClickItem(int item, TMouseButton button) {
   Click(h.X + h.W / 2, h.Y + h.H / 2, button);
 }
 
-const TSurface& TProgram::BackBuffer() const { return Form1->Image1->Bitmap; }
+const TSurface& TProgram::BackBuffer() const { return BackBufferImage()->Bitmap; }
 const TSurface& TProgram::FormSurface() const { return Form1->Surface(); }
 
-uint32_t TProgram::PicturePixel(int imageNumber, int x, int y) {
-  auto* img = dynamic_cast<TImage*>(Form1->FindComponent("Image" + std::to_string(imageNumber)));
-  if (!img) throw std::runtime_error("no such picture");
-  return img->Bitmap.Pixel(x, y);
-}
+uint32_t TProgram::PicturePixel(HDC picture, int x, int y) { return PictureOf(picture).Pixel(x, y); }
 
 std::vector<int> TProgram::SoundsPlayed() const {
   std::vector<int> out;

@@ -72,8 +72,9 @@ class TProgram {
   const TSurface& FormSurface() const;
   uint32_t BackBufferPixel(int x, int y) const { return BackBuffer().Pixel(x, y); }
   uint32_t FormPixel(int x, int y) const { return FormSurface().Pixel(x, y); }
-  // A pixel of one of the game's pictures (Image2 ... Image15), for comparisons.
-  static uint32_t PicturePixel(int imageNumber, int x, int y);
+  // A pixel of one of the game's pictures (TileSheet(), HeroStrip() ... of state/form.h),
+  // for comparisons.
+  static uint32_t PicturePixel(HDC picture, int x, int y);
   // The sound effect indexes (1..6) requested so far, in order.
   std::vector<int> SoundsPlayed() const;
   void ClearSounds() { FBackend->SoundRequests.clear(); }

@@ -1,4 +1,4 @@
-// The HFONT handles and the one font cache behind them, over the system's face source.
+// The font handles and the one font cache behind them, over the system's face source.
 //
 // The game creates and deletes a font for every piece of text, hundreds per second while
 // the help page scrolls, so everything behind a handle is cached: the entry per request,
@@ -124,30 +124,14 @@ std::shared_ptr<TFontEntry> FontEntryFor(TRequestKey&& k) {
 
 TFontEntry& StockFontEntry() {
   TFontCache& c = Cache();
-  if (!c.Stock) c.Stock = FontEntryFor({-12, 0, FW_NORMAL, false, false, false, false, kStockFace});
+  if (!c.Stock) c.Stock = FontEntryFor({-12, 0, kRegularWeight, false, false, false, false, kStockFace});
   return *c.Stock;
 }
 
 }  // namespace
 
-HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight,
-                  uint32_t italic, uint32_t underline, uint32_t strikeout, uint32_t /*charset*/,
-                  uint32_t /*outPrecision*/, uint32_t /*clipPrecision*/, uint32_t /*quality*/,
-                  uint32_t pitchAndFamily, const char* faceName) {
-  TRequestKey key;
-  key.Height = std::clamp(height, -kMaxPpem, kMaxPpem);
-  key.Width = std::clamp(width, -kMaxPpem, kMaxPpem);
-  key.Weight = weight <= 0 ? FW_NORMAL : std::min(weight, 1000);
-  key.Italic = italic != 0;
-  key.Underline = underline != 0;
-  key.StrikeOut = strikeout != 0;
-  key.Script = (pitchAndFamily & 0xF0u) == FF_SCRIPT;
-  if (faceName)
-    for (const char* c = faceName; *c && key.Face.size() < 31; ++c)  // LF_FACESIZE - 1
-      key.Face.push_back(char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
-  // Escapement and orientation have no visible effect in the default graphics mode.
+TFont* NewFontHandle(TRequestKey&& key) {
   std::shared_ptr<TFontEntry> entry = FontEntryFor(std::move(key));
-
   TFontCache& c = Cache();
   TFont* f = c.FreeSlots;
   if (f)
@@ -161,14 +145,7 @@ HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/
   return f;
 }
 
-HFONT SelectObject(HDC dc, HFONT font) {
-  if (!dc) return nullptr;
-  HFONT old = dc->Font;
-  dc->Font = font;
-  return old;
-}
-
-void DeleteObject(HFONT font) {
+void FreeFontHandle(TFont* font) {
   TFontCache& c = Cache();
   if (!font || !c.SlotSet.count(font) || !font->Alive) return;
   font->Alive = false;
@@ -178,7 +155,7 @@ void DeleteObject(HFONT font) {
   --c.Live;
 }
 
-TFontEntry& FontEntryOf(HFONT font) {
+TFontEntry& FontEntryOf(const TFont* font) {
   if (font && font->Alive && font->Entry) return *font->Entry;
   return StockFontEntry();
 }

@@ -1,9 +1,10 @@
 // The fonts behind the HFONT handles: resolved requests, sized glyph sets, rendered glyphs.
 //
 // Only the platform layer and its tests see this. A handle is a small slot pointing at a
-// cached font entry; creating and deleting one never asks the system's face source
-// (face_source.h) again for a request seen before. Like the game, all of this runs on one
-// thread.
+// cached font entry; making and freeing one never asks the system's face source
+// (face_source.h) again for a request seen before. Drawing (gdi.h) sits above this and
+// turns its font calls into these; nothing here knows a canvas. Like the game, all of
+// this runs on one thread.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "platform/core/draw/face_source.h"
-#include "platform/core/draw/gdi.h"
 
 // One rendered glyph: coverage rows of Width bytes, placed at (pen + Left, baseline - Top).
 struct TGlyph {
@@ -70,8 +70,18 @@ struct TFont {
   TFont* NextFree = nullptr;
 };
 
-// The entry for a handle; the stock font for nullptr and for a deleted handle.
-TFontEntry& FontEntryOf(HFONT font);
+// The stock font's weight, a regular face's: what gdi calls FW_NORMAL.
+constexpr int kRegularWeight = 400;
+
+// A handle slot for what the request resolves to: the cached entry when the request was
+// seen before. The request's numbers must already lie within kMaxPpem and its face be
+// lower case, as CreateFontA makes them.
+TFont* NewFontHandle(TRequestKey&& key);
+// Gives the slot back for reuse. Ignores nullptr, pointers that are no handle of ours and
+// handles freed already.
+void FreeFontHandle(TFont* font);
+// The entry for a handle; the stock font for nullptr and for a freed handle.
+TFontEntry& FontEntryOf(const TFont* font);
 
 // --- For tests and benchmarks ---------------------------------------------------------
 // Handles created and not yet deleted.

@@ -2,7 +2,8 @@
 //
 // Raster copies are the hot path of every game step (the whole board is copied several
 // times per step), so rows go through memmove or through simple loops the compiler turns
-// into vector code. Fonts and glyph caches live in font_cache.cpp.
+// into vector code. The fonts behind the handles and their glyphs live in the font cache
+// (font_cache.cpp); the font calls here only turn GDI's arguments into its requests.
 #include "platform/core/draw/gdi.h"
 
 #include <algorithm>
@@ -687,6 +688,40 @@ void LineTo(HDC dc, int x, int y) {
   }
   s->MarkDirty(box);
 }
+
+// ---------------------------------------------------------------------------------------
+// Fonts
+
+// A request without a weight gets FW_NORMAL, the weight the cache gives the stock font.
+static_assert(FW_NORMAL == kRegularWeight);
+
+HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight,
+                  uint32_t italic, uint32_t underline, uint32_t strikeout, uint32_t /*charset*/,
+                  uint32_t /*outPrecision*/, uint32_t /*clipPrecision*/, uint32_t /*quality*/,
+                  uint32_t pitchAndFamily, const char* faceName) {
+  TRequestKey key;
+  key.Height = std::clamp(height, -kMaxPpem, kMaxPpem);
+  key.Width = std::clamp(width, -kMaxPpem, kMaxPpem);
+  key.Weight = weight <= 0 ? FW_NORMAL : std::min(weight, 1000);
+  key.Italic = italic != 0;
+  key.Underline = underline != 0;
+  key.StrikeOut = strikeout != 0;
+  key.Script = (pitchAndFamily & 0xF0u) == FF_SCRIPT;
+  if (faceName)
+    for (const char* c = faceName; *c && key.Face.size() < 31; ++c)  // LF_FACESIZE - 1
+      key.Face.push_back(char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
+  // Escapement and orientation have no visible effect in the default graphics mode.
+  return NewFontHandle(std::move(key));
+}
+
+HFONT SelectObject(HDC dc, HFONT font) {
+  if (!dc) return nullptr;
+  HFONT old = dc->Font;
+  dc->Font = font;
+  return old;
+}
+
+void DeleteObject(HFONT font) { FreeFontHandle(font); }
 
 // ---------------------------------------------------------------------------------------
 // Text

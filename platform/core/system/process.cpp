@@ -1,4 +1,4 @@
-// The last word of the program when something escaped everything else.
+// The report of an exception that escaped everything else: one line on stderr, exit code 1.
 #include "platform/core/system/process.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-// What the process asks of the system before anything else runs, and its last word
-// when something escapes everything else.
+// What the process asks of the system before anything else runs, and the report it
+// makes of an exception that escaped everything else (ReportEscapedException).
 #pragma once
 
 #include <exception>
@@ -39,6 +39,10 @@ void AvoidSessionBusLaunch();
 // line on stderr is then seen; otherwise (a menu entry, a file manager) it may not be.
 bool StartedFromTerminal();
 
-// One line on stderr for an exception that escaped everything ("out of memory" for a
-// failed allocation), and the exit code for it (non-zero).
+// The program's last word, called by main's catch-all: the report of an exception that
+// escaped everything else, as one line on stderr in the player's language
+// ("mrwuzzel: the game has to stop: " and the exception's message; "out of memory" for a
+// failed allocation, "an unknown error" for what is no std::exception; the English
+// out-of-memory line when even the message cannot be made). Returns the exit code for
+// it: 1.
 int ReportEscapedException(std::exception_ptr e) noexcept;
