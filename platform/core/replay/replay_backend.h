@@ -122,9 +122,10 @@ class TReplayBackend : public TForwardingBackend, public TReplaySession {
   void PlayWave(const uint8_t* wav, size_t size) override;
   bool SetFullscreen(bool on) override;
   bool Fullscreen() override;
-  // The replay shows the program's pictures itself (with the cursor drawn over them), and
-  // its viewer's calls and the controller are the replay's own business, not the
-  // program's: these keep the seam's defaults instead of going on to the output.
+  // These keep the seam's defaults instead of going on to the output: the program's
+  // pictures go through the replay's own Present (which draws the recorded cursor), the
+  // caption and the window's keys are the viewer's, which the replay drives itself, and
+  // a controller at the viewer's machine is none of the recorded program's business.
   bool PresentScaling(const TSurface& form, const TRect& r, int scale) override {
     return TBackend::PresentScaling(form, r, scale);
   }
