@@ -37,7 +37,9 @@ class TForwardingBackend : public TBackend {
                   int h) override {
     FInner->OpenWindow(caption, icon, x, y, w, h);
   }
-  void SetIconSizes(const std::vector<TIconPicture>& sizes) override { FInner->SetIconSizes(sizes); }
+  void SetIconSizes(const std::vector<TIconPicture>& sizes) override {
+    FInner->SetIconSizes(sizes);
+  }
   void SetBounds(int x, int y, int w, int h) override { FInner->SetBounds(x, y, w, h); }
   void Minimize() override { FInner->Minimize(); }
   void Restore() override { FInner->Restore(); }

@@ -59,7 +59,9 @@ void ScalePixels(const TSurface& src, const TRect& r, int scale, uint32_t* dst, 
 }
 
 TScaledBackend::TScaledBackend(std::unique_ptr<TBackend> inner, int scale, bool explicitScale)
-    : TForwardingBackend(std::move(inner)), FScale(std::clamp(scale, 1, kMaxScale)), FExplicit(explicitScale) {
+    : TForwardingBackend(std::move(inner)),
+      FScale(std::clamp(scale, 1, kMaxScale)),
+      FExplicit(explicitScale) {
   ScaleNoticeInBox = !StartedFromTerminal();
 }
 

@@ -1,8 +1,8 @@
 // Where a window opens and how large: the desktop's scale, the largest scale that fits,
 // and the place on the screen, in screen pixels.
 //
-// Apart from the scaling decorator because these decide before any pixel is scaled, and
-// a window backend asks some of them itself (the SDL window, the desktop's scale).
+// Apart from the scaling decorator because they decide before any pixel is scaled, and
+// a window backend asks for some of them itself (the SDL window for the desktop's scale).
 #pragma once
 
 #include <string>
