@@ -19,6 +19,7 @@
 
 #include "bench/bench_window.h"
 #include "platform/core/seam/scaled_backend.h"
+#include "platform/core/seam/shown_form.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "state/form.h"
 #include "state/game_state.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/seam/scaled_backend.h"
+#include "platform/core/seam/window_place.h"
 
 TRect TSdlBackend::ScreenBounds() {
   int display = FWindow ? SDL_GetWindowDisplayIndex(FWindow) : 0;

@@ -18,7 +18,7 @@
 
 #include "platform/core/seam/backend.h"
 #include "platform/core/system/cp1252.h"
-#include "platform/core/seam/scaled_backend.h"
+#include "platform/core/seam/shown_form.h"
 
 extern "C" {
 // In browser_window.lib.js.

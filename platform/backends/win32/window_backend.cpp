@@ -14,6 +14,7 @@
 #include "platform/core/seam/backend.h"
 #include "platform/core/system/cp1252.h"
 #include "platform/core/seam/scaled_backend.h"
+#include "platform/core/seam/shown_form.h"
 #include "platform/backends/win32/window_system.h"
 
 namespace {

@@ -12,7 +12,7 @@ constexpr uint64_t kSecond = 1000;
 }  // namespace
 
 TRecordingBackend::TRecordingBackend(std::unique_ptr<TBackend> inner, TReplayHeader header)
-    : FInner(std::move(inner)), FStartClock(FInner->Now()), FWriter([&] {
+    : TForwardingBackend(std::move(inner)), FStartClock(Inner().Now()), FWriter([&] {
         header.StartClock = FStartClock;
         return header;
       }()) {
@@ -136,23 +136,23 @@ void TRecordingBackend::Clocked(uint64_t now) {
 }
 
 uint64_t TRecordingBackend::Now() {
-  const uint64_t now = NoteValue(TReplayCall::Now, FInner->Now());
+  const uint64_t now = NoteValue(TReplayCall::Now, Inner().Now());
   Clocked(now);
   return now;
 }
 
 uint64_t TRecordingBackend::RandomSeed() {
-  return NoteValue(TReplayCall::Seed, FInner->RandomSeed());
+  return NoteValue(TReplayCall::Seed, Inner().RandomSeed());
 }
 
 bool TRecordingBackend::KeyDown(int vk) {
-  return NoteFlag(TReplayCall::Key, FInner->KeyDown(vk), uint8_t(vk));
+  return NoteFlag(TReplayCall::Key, Inner().KeyDown(vk), uint8_t(vk));
 }
 
 TPoint TRecordingBackend::CursorPos() {
   TReplayEntry e;
   e.Call = TReplayCall::Cursor;
-  e.Point = FInner->CursorPos();
+  e.Point = Inner().CursorPos();
   Add(e);
   return e.Point;
 }
@@ -160,7 +160,7 @@ TPoint TRecordingBackend::CursorPos() {
 bool TRecordingBackend::PollEvent(TBackendEvent& ev) {
   TReplayEntry e;
   e.Call = TReplayCall::Poll;
-  e.Flag = FInner->PollEvent(ev);
+  e.Flag = Inner().PollEvent(ev);
   if (e.Flag) {
     // What a replay can carry of a typed text is what the toolkit gets, whole characters.
     if (ev.Kind == TBackendEvent::TextInput) ev.Text.resize(ReplayTextLength(ev.Text));
@@ -177,42 +177,42 @@ void TRecordingBackend::BeforeWait(uint64_t deadline) {
 }
 
 void TRecordingBackend::AfterWait() {
-  FClock = NoteValue(TReplayCall::Wait, FInner->Now());
+  FClock = NoteValue(TReplayCall::Wait, Inner().Now());
   if (FRecording && FClock - FLastFlush >= kSecond) Flush();
 }
 
 void TRecordingBackend::WaitEvent(uint64_t deadline) {
   BeforeWait(deadline);
-  FInner->WaitEvent(deadline);
+  Inner().WaitEvent(deadline);
   AfterWait();
 }
 
 void TRecordingBackend::WaitInput(uint64_t deadline, uint64_t serial) {
   BeforeWait(deadline);
-  FInner->WaitInput(deadline, serial);
+  Inner().WaitInput(deadline, serial);
   AfterWait();
 }
 
 void TRecordingBackend::Sleep(uint32_t ms) {
   BeforeWait(FClock + ms);
-  FInner->Sleep(ms);
+  Inner().Sleep(ms);
   AfterWait();
 }
 
 bool TRecordingBackend::TickSkippingAllowed() {
-  return NoteFlag(TReplayCall::Skipping, FInner->TickSkippingAllowed());
+  return NoteFlag(TReplayCall::Skipping, Inner().TickSkippingAllowed());
 }
 
 uint64_t TRecordingBackend::InputSerial() {
-  return NoteValue(TReplayCall::Serial, FInner->InputSerial());
+  return NoteValue(TReplayCall::Serial, Inner().InputSerial());
 }
 
-bool TRecordingBackend::HasFocus() { return NoteFlag(TReplayCall::Focus, FInner->HasFocus()); }
+bool TRecordingBackend::HasFocus() { return NoteFlag(TReplayCall::Focus, Inner().HasFocus()); }
 
 bool TRecordingBackend::SetFullscreen(bool on) {
-  return NoteFlag(TReplayCall::SetFullscreen, FInner->SetFullscreen(on), 0, on);
+  return NoteFlag(TReplayCall::SetFullscreen, Inner().SetFullscreen(on), 0, on);
 }
 
 bool TRecordingBackend::Fullscreen() {
-  return NoteFlag(TReplayCall::Fullscreen, FInner->Fullscreen());
+  return NoteFlag(TReplayCall::Fullscreen, Inner().Fullscreen());
 }

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/seam/backend.h"
+#include "platform/core/seam/forwarding_backend.h"
 #include "platform/core/system/files.h"
 #include "platform/core/replay/replay_file.h"
 #include "platform/core/replay/replay_hooks.h"
 #include "platform/core/replay/replay_stream.h"
 
-class TRecordingBackend : public TBackend, public TReplaySession {
+class TRecordingBackend : public TForwardingBackend, public TReplaySession {
  public:
   // header: the start conditions; its StartClock is taken from inner here.
   TRecordingBackend(std::unique_ptr<TBackend> inner, TReplayHeader header);
@@ -38,8 +38,6 @@ class TRecordingBackend : public TBackend, public TReplaySession {
   // are the lines (for tests).
   const std::vector<std::string>& Problems() const { return FProblems; }
 
-  TBackend& Inner() { return *FInner; }
-
   // TReplaySession
   void Mark(TReplayMark mark) override;
   uint64_t Clock() const override { return FClock; }
@@ -55,39 +53,20 @@ class TRecordingBackend : public TBackend, public TReplaySession {
   uint64_t InputSerial() override;
   void WaitInput(uint64_t deadline, uint64_t serial) override;
   void Sleep(uint32_t ms) override;
-  void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
-                  int h) override {
-    FInner->OpenWindow(caption, icon, x, y, w, h);
-  }
-  void SetIconSizes(const std::vector<TIconPicture>& sizes) override { FInner->SetIconSizes(sizes); }
-  void SetBounds(int x, int y, int w, int h) override { FInner->SetBounds(x, y, w, h); }
-  void Minimize() override { FInner->Minimize(); }
-  void Restore() override { FInner->Restore(); }
   bool HasFocus() override;
-  void Present(const TSurface& form, const TRect& r) override { FInner->Present(form, r); }
-  void SetTextInput(bool on) override { FInner->SetTextInput(on); }
-  void PlayWave(const uint8_t* wav, size_t size) override { FInner->PlayWave(wav, size); }
-  void StopSound() override { FInner->StopSound(); }
-  void ShowError(const std::string& message) override { FInner->ShowError(message); }
-  TRect ScreenBounds() override { return FInner->ScreenBounds(); }
-  TRect MonitorAt(TPoint p, bool workArea) override { return FInner->MonitorAt(p, workArea); }
   bool SetFullscreen(bool on) override;
   bool Fullscreen() override;
-  int DesktopScale() override { return FInner->DesktopScale(); }
-  bool PresentScaling(const TSurface& form, const TRect& r, int scale) override {
-    return FInner->PresentScaling(form, r, scale);
-  }
-  bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override {
-    return FInner->PresentScaled(form, parts, count, scale);
-  }
-  bool GamepadAttached() override { return FInner->GamepadAttached(); }
+  // The calls of a replay's viewer, which the game never makes, do not go through a
+  // recording to the window: they keep the seam's defaults.
+  void SetCaption(const std::string& caption) override { TBackend::SetCaption(caption); }
+  void ReportKeyPresses(bool on) override { TBackend::ReportKeyPresses(on); }
+  bool TakeKeyPress(TWindowKey& key) override { return TBackend::TakeKeyPress(key); }
 
  private:
   struct TLiveFile {
     std::string Path;
     std::unique_ptr<TAppendFile> File;
   };
-  std::unique_ptr<TBackend> FInner;
   uint64_t FStartClock;  // the clock when the recording began
   TReplayWriter FWriter;
   TReplayStreamWriter FStream;

@@ -52,7 +52,8 @@ TReplayOverview OverviewOf(std::string_view stream, uint64_t startClock) {
 
 TReplayBackend::TReplayBackend(std::shared_ptr<const std::string> stream, uint64_t startClock,
                                std::shared_ptr<TBackend> output, TReplayPace pace)
-    : FStreamBytes(std::move(stream)),
+    : TForwardingBackend(output),
+      FStreamBytes(std::move(stream)),
       FIn(*FStreamBytes),
       FOutput(std::move(output)),
       FPace(pace),

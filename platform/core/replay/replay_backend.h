@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/seam/backend.h"
+#include "platform/core/seam/forwarding_backend.h"
 #include "platform/core/replay/replay_hooks.h"
 #include "platform/core/replay/replay_stream.h"
 
@@ -59,7 +59,7 @@ struct TReplayPace {
 // The speeds + and - step through.
 constexpr double kReplaySpeeds[] = {0.25, 0.5, 1, 2, 4, 8, 16};
 
-class TReplayBackend : public TBackend, public TReplaySession {
+class TReplayBackend : public TForwardingBackend, public TReplaySession {
  public:
   // The stream is shared: every run after a seek back reads the same bytes.
   TReplayBackend(std::shared_ptr<const std::string> stream, uint64_t startClock,
@@ -116,23 +116,26 @@ class TReplayBackend : public TBackend, public TReplaySession {
   void Sleep(uint32_t ms) override;
   void OpenWindow(const std::string& caption, const TSurface& icon, int x, int y, int w,
                   int h) override;
-  void SetIconSizes(const std::vector<TIconPicture>& sizes) override {
-    FOutput->SetIconSizes(sizes);
-  }
   void SetBounds(int x, int y, int w, int h) override;
-  void Minimize() override { FOutput->Minimize(); }
-  void Restore() override { FOutput->Restore(); }
   bool HasFocus() override;
   void Present(const TSurface& form, const TRect& r) override;
-  void SetTextInput(bool on) override { FOutput->SetTextInput(on); }
   void PlayWave(const uint8_t* wav, size_t size) override;
-  void StopSound() override { FOutput->StopSound(); }
-  void ShowError(const std::string& message) override { FOutput->ShowError(message); }
-  TRect ScreenBounds() override { return FOutput->ScreenBounds(); }
-  TRect MonitorAt(TPoint p, bool workArea) override { return FOutput->MonitorAt(p, workArea); }
   bool SetFullscreen(bool on) override;
   bool Fullscreen() override;
-  int DesktopScale() override { return FOutput->DesktopScale(); }
+  // These keep the seam's defaults instead of going on to the output: the program's
+  // pictures go through the replay's own Present (which draws the recorded cursor), the
+  // caption and the window's keys are the viewer's, which the replay drives itself, and
+  // a controller at the viewer's machine is none of the recorded program's business.
+  bool PresentScaling(const TSurface& form, const TRect& r, int scale) override {
+    return TBackend::PresentScaling(form, r, scale);
+  }
+  bool PresentScaled(const TSurface& form, const TRect* parts, int count, int scale) override {
+    return TBackend::PresentScaled(form, parts, count, scale);
+  }
+  void SetCaption(const std::string& caption) override { TBackend::SetCaption(caption); }
+  void ReportKeyPresses(bool on) override { TBackend::ReportKeyPresses(on); }
+  bool TakeKeyPress(TWindowKey& key) override { return TBackend::TakeKeyPress(key); }
+  bool GamepadAttached() override { return TBackend::GamepadAttached(); }
 
  private:
   std::shared_ptr<const std::string> FStreamBytes;

@@ -1,6 +1,5 @@
-// Integer scaling: the desktop's scale, what fits on the screen, the coordinate maps of
-// the decorator, the scaled pixels, and the whole program played the same at every
-// scale.
+// Integer scaling: the coordinate maps of the decorator, the scaled pixels, and the
+// whole program played the same at every scale.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,106 +14,6 @@
 #include "tests/support/program.h"
 
 namespace {
-
-TEST(DesktopScale, FromGdkScaleElseFromXftDpi) {
-  struct Case {
-    const char* gdk;
-    std::string resources;
-    int scale;
-  } cases[] = {
-      {"2", "Xft.dpi:\t96\n", 2},  // GDK_SCALE wins
-      {"3", "", 3},
-      {"9", "", 4},                 // no more than four
-      {"0", "Xft.dpi:\t144\n", 2},  // not a scale: the dpi decides
-      {"2x", "", 0},
-      {"", "", 0},
-      {nullptr, "", 0},
-      {nullptr, "Xft.dpi:\t96\n", 1},
-      {nullptr, "Xft.dpi:\t143\n", 1},
-      {nullptr, "Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 2},
-      {nullptr, "Xft.dpi: 192.0\n", 2},
-      {nullptr, "Xft.dpi:\t239\n", 2},
-      {nullptr, "Xft.dpi:\t240\n", 3},
-      {nullptr, "Xft.dpi:\t336", 4},
-      {nullptr, "Xft.dpi:\t1000\n", 4},
-      {nullptr, "Xft.dpi:\t0\n", 0},
-      {nullptr, "Xft.dpi:\tlarge\n", 0},
-      {nullptr, "Xft.dpiX:\t200\n", 0},  // another resource
-      {nullptr, "*Xft.dpi:\t200\n", 0},  // not this one's name
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(DesktopScaleFrom(c.gdk, c.resources), c.scale)
-        << "GDK_SCALE " << (c.gdk ? c.gdk : "(unset)") << ", resources \"" << c.resources << "\"";
-}
-
-TEST(FittingScale, TheLargestUpToTheAskedOneThatFits) {
-  struct Case {
-    int asked;
-    TRect screen;
-    int scale;
-  } cases[] = {
-      {2, {0, 0, 1280, 1024}, 1},  // 1284 wide
-      {2, {0, 0, 1284, 920}, 2},
-      {2, {0, 0, 1920, 1080}, 2},
-      {3, {0, 0, 1920, 1080}, 2},  // 1380 high
-      {3, {0, 0, 2560, 1600}, 3},
-      {4, {0, 0, 3840, 2160}, 4},
-      {4, {0, 0, 640, 480}, 1},  // smaller than one: still 1
-      {3, {}, 3},                // the screen is not known
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(FittingScale(c.asked, 642, 460, c.screen), c.scale)
-        << c.asked << " on " << c.screen.W << " x " << c.screen.H;
-}
-
-TEST(PlaceOnScreen, MovesAWindowThatStandsOutIntoTheScreen) {
-  const TRect screen{0, 0, 1920, 1080};
-  struct Case {
-    TPoint p;
-    int w, h;
-    TPoint placed;
-  } cases[] = {
-      {{520, 304}, 1284, 920, {520, 160}},
-      {{780, 456}, 1926, 1380, {0, 0}},  // larger than the screen: its corner shows
-      {{-30, -10}, 642, 460, {0, 0}},
-      {{1500, 900}, 642, 460, {1278, 620}},
-      {{100, 100}, 642, 460, {100, 100}},
-  };
-  for (const Case& c : cases) {
-    TPoint got = PlaceOnScreen(c.p, c.w, c.h, screen);
-    EXPECT_EQ(got.X, c.placed.X) << c.p.X << "," << c.p.Y;
-    EXPECT_EQ(got.Y, c.placed.Y) << c.p.X << "," << c.p.Y;
-  }
-  TPoint on = PlaceOnScreen({-50, 20}, 100, 100, {1920, 0, 1280, 1024});  // a second monitor
-  EXPECT_EQ(on.X, 1920);
-  EXPECT_EQ(on.Y, 20);
-}
-
-TEST(OpeningPlace, TheDesignsPlaceWhereItFitsElseJustInsideOrCentredWhenScaled) {
-  struct Case {
-    const char* what;
-    int scale;
-    TRect work;
-    TPoint placed;
-  } cases[] = {
-      {"fits", 1, {0, 0, 1920, 1080}, {260, 152}},
-      {"screen not known", 3, {}, {780, 456}},
-      {"800 x 600", 1, {0, 0, 800, 600}, {158, 140}},
-      {"1024 x 600", 1, {0, 0, 1024, 600}, {260, 140}},
-      {"a panel on top", 1, {0, 200, 1920, 880}, {260, 200}},
-      {"a panel at the bottom of 800 x 600", 1, {0, 0, 800, 560}, {158, 100}},
-      {"a second monitor left of the first", 1, {-1280, 0, 1280, 1024}, {-642, 152}},
-      {"smaller than the window", 1, {0, 0, 640, 480}, {0, 20}},
-      {"scale 2 fits", 2, {0, 0, 2048, 1536}, {520, 304}},
-      {"scale 3 centred", 3, {0, 0, 2048, 1536}, {61, 78}},
-      {"scale 2 centred on a work area", 2, {0, 40, 1920, 1040}, {318, 100}},
-  };
-  for (const Case& c : cases) {
-    TPoint got = OpeningPlace({260, 152}, 642, 460, c.scale, c.work);
-    EXPECT_EQ(got.X, c.placed.X) << c.what;
-    EXPECT_EQ(got.Y, c.placed.Y) << c.what;
-  }
-}
 
 TEST(ScalePixels, EveryPixelOfTheRectangleBecomesABlockAndNothingElseIsWritten) {
   TSurface src(5, 3);
@@ -133,80 +32,6 @@ TEST(ScalePixels, EveryPixelOfTheRectangleBecomesABlockAndNothingElseIsWritten) 
         ASSERT_EQ(dst[size_t(y) * size_t(pitch) + size_t(x)], want)
             << "scale " << n << " at " << x << "," << y;
       }
-  }
-}
-
-TEST(ChangedParts, OnlyWhatDiffersFromWhatIsShownInAFewBands) {
-  TSurface shown(100, 100);
-  struct Change {
-    int x, y, w, h;
-  };
-  struct Case {
-    const char* what;
-    std::vector<Change> changes;
-    TRect r;
-    std::vector<TRect> parts;
-  } cases[] = {
-      {"nothing", {}, {0, 0, 100, 100}, {}},
-      {"one pixel", {{40, 30, 1, 1}}, {0, 0, 100, 100}, {{40, 30, 1, 1}}},
-      {"a block", {{10, 20, 5, 3}}, {0, 0, 100, 100}, {{10, 20, 5, 3}}},
-      {"eight unchanged rows between: one band as wide as both",
-       {{10, 20, 2, 1}, {30, 29, 2, 1}},
-       {0, 0, 100, 100},
-       {{10, 20, 22, 10}}},
-      {"nine unchanged rows between: two bands",
-       {{10, 20, 2, 1}, {30, 30, 2, 1}},
-       {0, 0, 100, 100},
-       {{10, 20, 2, 1}, {30, 30, 2, 1}}},
-      {"outside the rectangle: not looked at",
-       {{10, 20, 2, 1}, {70, 70, 2, 2}},
-       {0, 0, 50, 50},
-       {{10, 20, 2, 1}}},
-      {"ten far bands: eight parts, the last takes the rest",
-       {{0, 0, 1, 1},
-        {0, 10, 1, 1},
-        {0, 20, 1, 1},
-        {0, 30, 1, 1},
-        {0, 40, 1, 1},
-        {0, 50, 1, 1},
-        {0, 60, 1, 1},
-        {0, 70, 1, 1},
-        {5, 80, 1, 1},
-        {0, 90, 1, 1}},
-       {0, 0, 100, 100},
-       {{0, 0, 1, 1},
-        {0, 10, 1, 1},
-        {0, 20, 1, 1},
-        {0, 30, 1, 1},
-        {0, 40, 1, 1},
-        {0, 50, 1, 1},
-        {0, 60, 1, 1},
-        {0, 70, 6, 21}}},
-  };
-  for (const Case& c : cases) {
-    TSurface form(100, 100), seen(100, 100);
-    for (const Change& ch : c.changes)
-      for (int y = ch.y; y < ch.y + ch.h; ++y)
-        for (int x = ch.x; x < ch.x + ch.w; ++x) form.Row(y)[x] = 0x123456;
-    std::vector<TRect> parts;
-    ChangedParts(form, seen, c.r, parts);
-    ASSERT_EQ(parts.size(), c.parts.size()) << c.what;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      EXPECT_EQ(parts[i].X, c.parts[i].X) << c.what << ", part " << i;
-      EXPECT_EQ(parts[i].Y, c.parts[i].Y) << c.what << ", part " << i;
-      EXPECT_EQ(parts[i].W, c.parts[i].W) << c.what << ", part " << i;
-      EXPECT_EQ(parts[i].H, c.parts[i].H) << c.what << ", part " << i;
-    }
-    // What is shown took on the changes inside the rectangle, and only those.
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 100; ++x) {
-        bool inside = x >= c.r.X && x < c.r.X + c.r.W && y >= c.r.Y && y < c.r.Y + c.r.H;
-        ASSERT_EQ(seen.Pixel(x, y), inside ? form.Pixel(x, y) : 0u)
-            << c.what << " at " << x << "," << y;
-      }
-    parts.clear();
-    ChangedParts(form, seen, c.r, parts);
-    EXPECT_TRUE(parts.empty()) << c.what << ": the same again";
   }
 }
 
