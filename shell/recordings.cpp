@@ -169,8 +169,10 @@ std::unique_ptr<TReplayBackend> TReplaySetup::Backend(std::shared_ptr<TBackend> 
   SetReplayStateDigest(GameStateDigest);
   KeepReplaysIn(nullptr, "");
   if (!FStream) FStream = std::make_shared<const std::string>(std::move(FContents.Stream));
-  return std::make_unique<TReplayBackend>(FStream, FContents.Header.StartClock, std::move(output),
-                                          std::move(pace));
+  auto replay = std::make_unique<TReplayBackend>(FStream, FContents.Header.StartClock,
+                                                 std::move(output), std::move(pace));
+  replay->OnCloseIgnored = [] { Application.Terminate(); };
+  return replay;
 }
 
 std::string TReplaySetup::ChooseGame(uint32_t game, TReplayPace& pace) const {

@@ -47,7 +47,8 @@ class TReplaySetup {
   std::string EndNote() const;
   const TReplayOverview& Overview() const { return FOverview; }
   bool Complete() const { return FContents.Complete; }
-  // The replay backend over output (a copy of the stream: a seek back makes another).
+  // The replay backend over output (a copy of the stream: a seek back makes another). A
+  // program that goes on long after the replay asked it to close has its event loop ended.
   std::unique_ptr<TReplayBackend> Backend(std::shared_ptr<TBackend> output, TReplayPace pace);
   // After Application.Initialize, before the form is made: the data folder and the
   // toolkit's settings as recorded. Raises EInOutError when the folder cannot be made.

@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/toolkit/toolkit.h"
-
 namespace {
 // How long a replay that has ended lets its clock run on for a program that does not
-// close when asked, before it ends the event loop itself.
+// close when asked, before it says so (OnCloseIgnored).
 constexpr uint64_t kRunOnLimit = 10 * 60 * 1000;
 // How often a paced replay looks at the viewer's keys while it waits.
 constexpr uint64_t kViewerPollMs = 15;
@@ -176,7 +174,7 @@ void TReplayBackend::Waited(uint64_t deadline) {
   // No longer replaying: the clock runs on by itself, straight to the deadline.
   const uint64_t step = deadline > FClock ? std::min<uint64_t>(deadline - FClock, 1000) : 0;
   FClock += std::max<uint64_t>(step, 1);
-  if (FClock - FOutcomeClock > kRunOnLimit) Application.Terminate();
+  if (FClock - FOutcomeClock > kRunOnLimit && OnCloseIgnored) OnCloseIgnored();
 }
 
 void TReplayBackend::WaitEvent(uint64_t deadline) { Waited(deadline); }

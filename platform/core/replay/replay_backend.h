@@ -91,6 +91,10 @@ class TReplayBackend : public TForwardingBackend, public TReplaySession {
   // Called with every mark of the game the replay gives (GameStart before the new game's
   // summary begins, GameEnd after the ended one's is complete).
   std::function<void(TReplayMark mark)> OnMark;
+  // Called at every wait once the replay has stopped playing and the program still has
+  // not closed ten minutes (on the replay's clock) after it was asked to: whoever runs the
+  // program ends its event loop here.
+  std::function<void()> OnCloseIgnored;
   TBackend& Output() { return *FOutput; }
   const std::shared_ptr<TBackend>& SharedOutput() const { return FOutput; }
   // The pace for the run after a seek back: the viewer's state, shown from its target.
