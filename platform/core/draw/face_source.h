@@ -6,6 +6,8 @@
 // a warm create, draw and delete touches none of this. All on the game's one thread.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,17 @@ struct TSizeMetrics {
   int StrikeOutTop = 0, StrikeOutHeight = 1;
   bool Embolden = false;  // synthetic bold
 };
+
+// Where a line of thickness t centred at position p (font units; above the baseline for
+// positive values) lies at ppem: its first row counted from the baseline downwards, and
+// its height in rows, at least one. Every source's underline and strike-out follow this
+// rule, so they land on the same rows on every system.
+inline void LineRows(int position, int thickness, int ppem, int unitsPerEm, int& top,
+                     int& height) {
+  const double py = double(position) * ppem / unitsPerEm;
+  height = std::max(1, int(std::lround(double(thickness) * ppem / unitsPerEm)));
+  top = int(std::lround(-py - height / 2.0));
+}
 
 // One glyph as drawn: Rows rows of Width coverage bytes, the first at Coverage and each
 // next one Pitch bytes on, placed at (pen + Left, baseline - Top). Coverage stays valid

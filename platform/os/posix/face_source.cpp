@@ -367,15 +367,10 @@ bool ChooseSize(TSourceFace& face, const TRequestKey& k, TSizeChoice& choice) {
   m.Ascent = Round26(FT_MulFix(face.WinAscent, sm.y_scale));
   m.Descent = Round26(FT_MulFix(face.WinDescent, sm.y_scale));
   m.AverageWidth = k.Width != 0 ? std::abs(k.Width) : natural;
-  // A line of thickness t centred at its position (above the baseline for
-  // positive values); rows are counted from the baseline downwards.
-  auto line = [&](int position, int thickness, int& top, int& height) {
-    double py = double(position) * ppem / face.UnitsPerEm;
-    height = std::max(1, int(std::lround(double(thickness) * ppem / face.UnitsPerEm)));
-    top = int(std::lround(-py - height / 2.0));
-  };
-  line(face.UnderlinePosition, face.UnderlineThickness, m.UnderlineTop, m.UnderlineHeight);
-  line(face.StrikeOutPosition, face.StrikeOutSize, m.StrikeOutTop, m.StrikeOutHeight);
+  LineRows(face.UnderlinePosition, face.UnderlineThickness, ppem, face.UnitsPerEm, m.UnderlineTop,
+           m.UnderlineHeight);
+  LineRows(face.StrikeOutPosition, face.StrikeOutSize, ppem, face.UnitsPerEm, m.StrikeOutTop,
+           m.StrikeOutHeight);
   choice.Prepared = p;
   return true;
 }
